@@ -1,0 +1,53 @@
+#pragma once
+
+// The application object: the message loop, the program's title, a queued Terminate, and the
+// handler of errors that leave an event handler (reported in a message box; the program goes on).
+
+#include <QApplication>
+#include <exception>
+#include <string>
+#include <string_view>
+
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    std::string Title() const;
+    void SetTitle(std::string_view title);
+
+    // Ends the message loop at its next pass, also when asked before the loop runs. Windows are
+    // not asked whether they may close.
+    void Terminate();
+    bool Terminated() const { return terminated_; }
+
+    // Runs the message loop until Terminate; returns the exit code.
+    int Run();
+    void ProcessMessages();
+
+    // Last net for errors thrown by our event overrides.
+    bool notify(QObject* receiver, QEvent* event) override;
+
+private:
+    bool terminated_ = false;
+};
+
+// The one application object, or null before it is made and after it is gone.
+extern TApplication* Application;
+
+// Reports an error that left a handler: EAbort silently, anything else in an error box (on
+// standard error when there is no application object).
+void HandleException(std::exception_ptr error) noexcept;
+
+// Runs a program handler on behalf of the framework: errors it raises are reported, never passed
+// on into Qt's own frames.
+template <typename Handler>
+void GuardedCall(Handler&& handler) noexcept {
+    try {
+        handler();
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+}

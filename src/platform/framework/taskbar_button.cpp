@@ -1,0 +1,94 @@
+#include "platform/framework/taskbar_button.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+#include <xcb/xcb.h>
+
+namespace {
+
+constexpr std::uint32_t kNetWmStateRemove = 0;
+constexpr std::uint32_t kNetWmStateAdd = 1;
+constexpr std::uint32_t kSourceApplication = 1;
+
+xcb_connection_t* X11Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    const auto cookie = xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (reply == nullptr) return XCB_ATOM_NONE;
+    const xcb_atom_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+std::vector<xcb_atom_t> NetWmStates(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t netWmState) {
+    std::vector<xcb_atom_t> states;
+    const auto cookie = xcb_get_property(connection, 0, window, netWmState, XCB_ATOM_ATOM, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr) return states;
+    if (reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        states.assign(atoms, atoms + xcb_get_property_value_length(reply) / 4);
+    }
+    std::free(reply);
+    return states;
+}
+
+xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
+    xcb_query_tree_reply_t* reply = xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+    if (reply == nullptr) return XCB_WINDOW_NONE;
+    const xcb_window_t root = reply->root;
+    std::free(reply);
+    return root;
+}
+
+// A mapped window's state belongs to the window manager and is changed by a request to it; an
+// unmapped window carries its wishes in its own property, read when it is mapped.
+void ChangeState(xcb_connection_t* connection, QWidget* window, xcb_atom_t state, bool add) {
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t netWmState = Atom(connection, "_NET_WM_STATE");
+    if (netWmState == XCB_ATOM_NONE || state == XCB_ATOM_NONE) return;
+    if (window->isVisible()) {
+        xcb_client_message_event_t event{};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = id;
+        event.type = netWmState;
+        event.data.data32[0] = add ? kNetWmStateAdd : kNetWmStateRemove;
+        event.data.data32[1] = state;
+        event.data.data32[3] = kSourceApplication;
+        xcb_send_event(connection, 0, RootOf(connection, id),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    } else {
+        std::vector<xcb_atom_t> states = NetWmStates(connection, id, netWmState);
+        std::erase(states, state);
+        if (add) states.push_back(state);
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, netWmState, XCB_ATOM_ATOM, 32,
+                            static_cast<std::uint32_t>(states.size()), states.data());
+    }
+    xcb_flush(connection);
+}
+
+}  // namespace
+
+void SetTaskbarButtonVisible(QWidget* window, bool visible) {
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr || window == nullptr) return;
+    ChangeState(connection, window->window(), Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), !visible);
+}
+
+bool TaskbarButtonHidden(QWidget* window) {
+    xcb_connection_t* connection = X11Connection();
+    if (connection == nullptr || window == nullptr) return false;
+    const auto id = static_cast<xcb_window_t>(window->window()->winId());
+    const std::vector<xcb_atom_t> states = NetWmStates(connection, id, Atom(connection, "_NET_WM_STATE"));
+    return std::ranges::find(states, Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR")) != states.end();
+}

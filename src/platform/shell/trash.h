@@ -1,0 +1,33 @@
+#pragma once
+
+// The freedesktop.org Trash: the user's home trash and the trash folders on mounted volumes.
+
+#include <functional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace trash {
+
+// $XDG_DATA_HOME/Trash, or ~/.local/share/Trash when XDG_DATA_HOME is unset or not absolute.
+std::string HomeTrashFolder();
+
+// The user's trash folders that exist: the home trash, and on each volume root $root/.Trash/$uid
+// (only when $root/.Trash is a real folder with the sticky bit, as the Trash specification asks)
+// and $root/.Trash-$uid (only when it is a real folder owned by the user).
+std::vector<std::string> TrashFolders(const std::string& homeTrash,
+                                      const std::vector<std::string>& volumeRoots, uid_t uid);
+
+// Deletes everything in files/ and info/ of the trash folder, and its directorysizes file.
+// Symbolic links are removed, never followed; read-only folders inside are made writable first.
+// Failures are skipped: whatever can go, goes.
+void EmptyTrashFolder(const std::string& trashFolder);
+
+// Empties every trash folder of the user, now, on the calling thread.
+void EmptyAllTrashFolders();
+
+// The mount points of the mounted volumes. Tests point this elsewhere so that the real trash
+// folders are never touched; an empty function restores the real list.
+void SetVolumeRootsSource(std::function<std::vector<std::string>()> source);
+
+}  // namespace trash

@@ -1,0 +1,92 @@
+#include "platform/framework/application.h"
+
+#include <gtest/gtest.h>
+
+#include <QEvent>
+#include <QTimer>
+#include <stdexcept>
+
+#include "platform/framework/exceptions.h"
+#include "platform/framework/message_box.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+class ReportedErrors : public testing::Test {
+protected:
+    void SetUp() override {
+        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
+            boxes.push_back(request);
+            return mrOk;
+        });
+    }
+    void TearDown() override { SetMessageBoxResponder(nullptr); }
+
+    std::vector<MessageBoxRequest> boxes;
+};
+
+// An object whose event handler raises the error it is given.
+class Raising : public QObject {
+public:
+    std::function<void()> raise;
+    int handled = 0;
+
+protected:
+    void customEvent(QEvent*) override {
+        ++handled;
+        raise();
+    }
+};
+
+TEST_F(ReportedErrors, AnErrorLeavingAnEventHandlerIsShownAndTheProgramGoesOn) {
+    Raising object;
+    object.raise = [] { throw Exception("'x' is not a valid integer value"); };
+    QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+    QCoreApplication::postEvent(&object, new QEvent(QEvent::User));
+    ASSERT_TRUE(WaitUntil([&] { return object.handled == 2; }));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "'x' is not a valid integer value");
+    EXPECT_EQ(boxes[0].type, mtError);
+}
+
+TEST_F(ReportedErrors, TheSilentAbortShowsNothing) {
+    Raising object;
+    object.raise = [] { Abort(); };
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&object, &event);
+    GuardedCall([] { Abort(); });
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ReportedErrors, GuardedCallsReportEveryKindOfError) {
+    GuardedCall([] { throw std::runtime_error("from the library"); });
+    GuardedCall([] { throw 42; });
+    GuardedCall([] {});
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, "from the library");
+    EXPECT_EQ(boxes[1].text, "Unknown error");
+}
+
+TEST(Application, TitleIsTheApplicationName) {
+    Application->SetTitle("kivroFile 2");
+    EXPECT_EQ(Application->Title(), "kivroFile 2");
+    EXPECT_EQ(QCoreApplication::applicationName(), "kivroFile 2");
+    EXPECT_TRUE(QGuiApplication::applicationDisplayName() == "kivroFile 2");
+}
+
+// Terminate asked before the loop runs ends the loop at its first pass. A watchdog ends a loop
+// that did not stop with another code.
+TEST(Application, TerminateBeforeTheLoopEndsItAtOnce) {
+    Application->Terminate();
+    EXPECT_TRUE(Application->Terminated());
+    QTimer::singleShot(10'000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(Application->Run(), 0);
+}
+
+TEST(Application, TerminateFromAHandlerEndsTheLoop) {
+    QTimer::singleShot(0, [] { Application->Terminate(); });
+    QTimer::singleShot(10'000, [] { QCoreApplication::exit(99); });
+    EXPECT_EQ(Application->Run(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QTemporaryDir>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// A folder that exists for the life of a test and is removed afterwards.
+class TempFolder {
+public:
+    TempFolder();
+    const std::string& Path() const { return path_; }
+    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    QTemporaryDir dir_;
+    std::string path_;
+};
+
+void WriteTextFile(const std::string& fileName, std::string_view content);
+std::string ReadTextFile(const std::string& fileName);
+void MakeFolders(const std::string& path);
+bool Exists(const std::string& path);
+
+// Processes events until the condition holds or the time is up; returns the condition.
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000);
+// Processes events for the given time.
+void ProcessEventsFor(int milliseconds);
