@@ -54,19 +54,37 @@ public:
     int PieceCount() const { return static_cast<int>(pieces_.size()); }
 
 private:
+    // How a scan after a "*" looks for the next place a step fits.
+    enum class ScanKind : std::uint8_t {
+        kFewBytes,   // one or two ASCII bytes fit (a letter in both cases)
+        kByteTable,  // only ASCII bytes fit: a table lookup per byte, no UTF-8 decoding
+        kCharacters  // multi-byte or non-ASCII characters may fit: character by character
+    };
+
     // A piece other than the end piece, in the form the matcher tests quickly.
     struct Step {
-        std::array<std::uint64_t, 4> acceptedBytes{};  // single-byte characters that fit
-        bool acceptsAnyMultiByte = false;              // "?" and negated sets
-        bool exactSequence = false;                    // mpMultiByte
+        std::array<std::uint8_t, 256> acceptsByte{};  // single-byte characters that fit
+        bool acceptsAnyMultiByte = false;             // "?" and negated sets
+        bool exactSequence = false;                   // mpMultiByte
         bool scanAhead = false;
-        bool scanByBytes = false;  // fits only ASCII bytes: a scan may skip the UTF-8 decoding
+        ScanKind scanKind = ScanKind::kCharacters;
+        char scanByte1 = 0;
+        char scanByte2 = 0;
+        // When not 0: the step that far on, last of a run of ASCII steps, needs one of these.
+        std::uint8_t checkOffset = 0;
+        char checkByte1 = 0;
+        char checkByte2 = 0;
         std::uint8_t sequenceLength = 0;
         std::array<std::uint8_t, 4> sequence{};
     };
 
     void Install(std::vector<TMaskPiece> pieces);
     static Step MakeStep(const TMaskPiece& piece);
+    static void ChooseScan(Step& step);
+    static void AddRunChecks(std::vector<Step>& steps);
+    template <bool kAsciiSteps>
+    bool MatchSteps(std::string_view name) const;
+    static bool FitsAsciiStep(const Step& step, std::string_view name, std::size_t pos, std::size_t& length);
     static bool Fits(const Step& step, std::string_view name, std::size_t pos, std::size_t& length);
     static bool ScanTo(const Step& step, std::string_view name, std::size_t from, std::size_t& at,
                        std::size_t& length);
@@ -74,4 +92,5 @@ private:
     std::vector<TMaskPiece> pieces_;
     std::vector<Step> steps_;
     bool endScanAhead_ = false;
+    bool asciiSteps_ = false;  // every step fits only ASCII bytes
 };

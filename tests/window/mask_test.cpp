@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "window/mask_reference.h"
@@ -170,27 +171,56 @@ TEST(Mask, ThePathologicalPatternIsCheapForTheMatcherButNotForTheOldSearch) {
     EXPECT_FALSE(mask.Matches(std::string(4000, 'a')));
 }
 
+struct RandomText {
+    std::mt19937 random{20261214};
+
+    std::string From(const std::vector<std::string>& parts, std::size_t minCount, std::size_t maxCount) {
+        std::string out;
+        const std::size_t count = minCount + random() % (maxCount - minCount + 1);
+        for (std::size_t i = 0; i < count; ++i) out += parts[random() % parts.size()];
+        return out;
+    }
+};
+
+const std::vector<std::string> kPatternParts = {
+    "*", "*", "?", "a", "b", "A", "B", ".", "[a-b]", "[!a]", "[b-a]", "\xC3\xA9", "\xA9", "\xC3", "x", "[\xE9x]"};
+const std::vector<std::string> kNameParts = {
+    "a", "b", "A", "B", ".", "x", "\xC3\xA9", "\xC2\xA9", "\xA9", "\xE9", "\xC3"};
+
 // Random patterns and names over a small alphabet, where the old search is cheap: the matcher
 // must give exactly its result.
 TEST(Mask, AgreesWithTheResumePointSearchOnRandomPatterns) {
-    const std::vector<std::string> patternParts = {
-        "*", "*", "?", "a", "b", "A", "B", ".", "[a-b]", "[!a]", "[b-a]", "\xC3\xA9", "\xA9", "\xC3", "x", "[\xE9x]"};
-    const std::vector<std::string> nameParts = {"a", "b", "A", "B", ".", "x", "\xC3\xA9", "\xC2\xA9", "\xA9", "\xE9", "\xC3"};
-    std::mt19937 random(20261214);
-    int compiled = 0;
+    RandomText text;
     for (int round = 0; round < 200000; ++round) {
-        std::string pattern;
-        const int patternLength = static_cast<int>(random() % 9);
-        for (int i = 0; i < patternLength; ++i) pattern += patternParts[random() % patternParts.size()];
-        std::string name;
-        const int nameLength = static_cast<int>(random() % 10);
-        for (int i = 0; i < nameLength; ++i) name += nameParts[random() % nameParts.size()];
+        const std::string pattern = text.From(kPatternParts, 0, 8);
+        const std::string name = text.From(kNameParts, 0, 9);
         const TMask mask(pattern);
-        ++compiled;
         ASSERT_EQ(mask.Matches(name), ReferenceMatches(mask.Pieces(), name))
             << "pattern '" << pattern << "' name '" << name << "'";
     }
-    EXPECT_EQ(compiled, 200000);
+}
+
+// Longer names, so that the word-at-a-time scans and their overlapping last blocks are used.
+TEST(Mask, AgreesWithTheResumePointSearchOnLongNames) {
+    RandomText text;
+    const std::vector<std::string> literalParts = {"a", "b", "A", "x", ".", "ab", "xa", "\xC3\xA9"};
+    int compared = 0;
+    for (int round = 0; round < 40000; ++round) {
+        std::string pattern;
+        const std::size_t stars = 1 + text.random() % 3;
+        for (std::size_t star = 0; star < stars; ++star) pattern += "*" + text.From(literalParts, 1, 4);
+        if (text.random() % 2 == 0) pattern += "*";
+        const std::string name = text.From(kNameParts, 8, 48);
+        const TMask mask(pattern);
+        try {
+            const bool expected = ReferenceMatches(mask.Pieces(), name, nullptr, 200000);
+            ASSERT_EQ(mask.Matches(name), expected) << "pattern '" << pattern << "' name '" << name << "'";
+            ++compared;
+        } catch (const std::runtime_error&) {
+            // too costly for the old search: nothing to compare with
+        }
+    }
+    EXPECT_GT(compared, 30000);
 }
 
 }  // namespace
