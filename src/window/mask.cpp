@@ -27,39 +27,48 @@ std::uint64_t LoadWord(const char* p) {
     return word;
 }
 
-// Looks for places i where p[i] is one of `first` and p[i + offset] is one of `second`: the byte
-// a step fits and the byte the last step of its run fits, tested together.
+// Looks for places i where p[i] is one of `first` and, with kCheckSecond, p[i + offset] is one
+// of `second`: the byte a step fits and the byte the last step of its run fits, tested together.
+template <bool kCheckSecond>
 struct CandidateTest {
     char first1, first2;
     std::size_t offset;
     char second1, second2;
 
     bool At(const char* q) const {
-        return (q[0] == first1 || q[0] == first2) && (q[offset] == second1 || q[offset] == second2);
+        const bool firstFits = q[0] == first1 || q[0] == first2;
+        if constexpr (!kCheckSecond) return firstFits;
+        return firstFits && (q[offset] == second1 || q[offset] == second2);
     }
 
     // One bit per byte (its high bit) for the 8 places from q.
     std::uint64_t Hits8(const char* q) const {
         const std::uint64_t a = LoadWord(q);
+        const std::uint64_t firstFits = BytesEqual(a, first1) | BytesEqual(a, first2);
+        if constexpr (!kCheckSecond) return firstFits;
         const std::uint64_t b = LoadWord(q + offset);
-        return (BytesEqual(a, first1) | BytesEqual(a, first2)) & (BytesEqual(b, second1) | BytesEqual(b, second2));
+        return firstFits & (BytesEqual(b, second1) | BytesEqual(b, second2));
     }
 
 #if defined(__SSE2__)
     // One bit per place for the 16 places from q.
     unsigned Hits16(const char* q) const {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offset));
-        const __m128i firstFits = _mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(first1)), _mm_cmpeq_epi8(a, _mm_set1_epi8(first2)));
-        const __m128i secondFits = _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(second1)), _mm_cmpeq_epi8(b, _mm_set1_epi8(second2)));
-        return static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(firstFits, secondFits)));
+        __m128i fits = _mm_or_si128(_mm_cmpeq_epi8(a, _mm_set1_epi8(first1)), _mm_cmpeq_epi8(a, _mm_set1_epi8(first2)));
+        if constexpr (kCheckSecond) {
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(q + offset));
+            fits = _mm_and_si128(fits, _mm_or_si128(_mm_cmpeq_epi8(b, _mm_set1_epi8(second1)),
+                                                    _mm_cmpeq_epi8(b, _mm_set1_epi8(second2))));
+        }
+        return static_cast<unsigned>(_mm_movemask_epi8(fits));
     }
 #endif
 };
 
 // The first place in [p, p + n - offset) that passes the test, or null. Whole blocks are read
 // while they fit; the last block overlaps the one before, so nothing is read past p + n.
-const char* FindCandidate(const char* p, std::size_t n, const CandidateTest& test) {
+template <bool kCheckSecond>
+inline const char* FindCandidate(const char* p, std::size_t n, const CandidateTest<kCheckSecond>& test) {
     if (n <= test.offset) return nullptr;
     const char* const end = p + (n - test.offset);  // one past the last place
 #if defined(__SSE2__)
@@ -210,14 +219,16 @@ inline bool TMask::ScanTo(const Step& step, std::string_view name, std::size_t f
     const char* begin = name.data();
     const char* found = nullptr;
     switch (step.scanKind) {
-        case ScanKind::kFewBytes: {
-            const CandidateTest test =
-                step.checkOffset == 0
-                    ? CandidateTest{step.scanByte1, step.scanByte2, 0, step.scanByte1, step.scanByte2}
-                    : CandidateTest{step.scanByte1, step.scanByte2, step.checkOffset, step.checkByte1, step.checkByte2};
-            found = FindCandidate(begin + from, name.size() - from, test);
+        case ScanKind::kFewBytes:
+            if (step.checkOffset == 0) {
+                const CandidateTest<false> test{step.scanByte1, step.scanByte2, 0, 0, 0};
+                found = FindCandidate(begin + from, name.size() - from, test);
+            } else {
+                const CandidateTest<true> test{step.scanByte1, step.scanByte2, step.checkOffset,
+                                               step.checkByte1, step.checkByte2};
+                found = FindCandidate(begin + from, name.size() - from, test);
+            }
             break;
-        }
         case ScanKind::kByteTable:
             for (std::size_t pos = from; pos < name.size(); ++pos) {
                 if (step.acceptsByte[static_cast<std::uint8_t>(begin[pos])]) {
