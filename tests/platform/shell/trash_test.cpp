@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,9 +59,11 @@ protected:
 
 TEST_F(Trash, HomeTrashFollowsXdgDataHome) {
     EXPECT_EQ(trash::HomeTrashFolder(), root / "data/Trash");
-    setenv("XDG_DATA_HOME", "relative/path", 1);  // not absolute: ignored, as the spec says
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    setenv("XDG_DATA_HOME", "relative/path", 1);  // not absolute: ignored
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(trash::HomeTrashFolder(), "/home/someone/.local/share/Trash");
+    setenv("HOME", home.c_str(), 1);
 }
 
 TEST_F(Trash, EmptiesTheHomeTrashAndThoseOfEveryVolume) {
