@@ -156,6 +156,7 @@ void TMask::ChooseScan(Step& step) {
         if (value >= 0x80) return;
         fitting.push_back(static_cast<char>(value));
     }
+    if (fitting.empty()) return;
     if (fitting.size() <= 2) {
         step.scanKind = ScanKind::kFewBytes;
         step.scanByte1 = fitting.front();
@@ -176,12 +177,8 @@ void TMask::AddRunChecks(std::vector<Step>& steps) {
                steps[last + 1].scanKind != ScanKind::kCharacters) {
             ++last;
         }
-        if (last == first || steps[last].scanKind != ScanKind::kFewBytes) continue;
-        step.checkOffset = static_cast<std::uint8_t>(std::min<std::size_t>(last - first, 255));
-        if (step.checkOffset != last - first) {
-            step.checkOffset = 0;
-            continue;
-        }
+        if (last == first || last - first > 255 || steps[last].scanKind != ScanKind::kFewBytes) continue;
+        step.checkOffset = static_cast<std::uint8_t>(last - first);
         step.checkByte1 = steps[last].scanByte1;
         step.checkByte2 = steps[last].scanByte2;
     }

@@ -64,6 +64,9 @@ INSTANTIATE_TEST_SUITE_P(Wildcards, MaskMatching, testing::Values(
     MatchCase{"*a*b", "xbxa", false},
     MatchCase{"*.txt", "notes.TXT", true},
     MatchCase{"*.txt", "notes.txt.bak", false},
+    MatchCase{"*abcdefghijklmnopqrst*", std::string(30, 'x') + "ABCDEFGHIJKLMNOPQRST" + "yy", true},
+    MatchCase{"*abcdefghijklmnopqrst*", std::string(30, 'x') + "ABCDEFGHIJKLMNOPQRSx" + "yy", false},
+    MatchCase{"*abcdefghijklmnopqrst", "abcdefghijklmnopqrs abcdefghijklmnopqrst", true},
     MatchCase{"*a*a*a*a*a*a*a*a*b*", std::string(40, 'a'), false},
     MatchCase{"*a*a*a*a*a*a*a*a*b*", std::string(40, 'a') + "b", true}));
 
