@@ -68,7 +68,7 @@ struct CandidateTest {
 // The first place in [p, p + n - offset) that passes the test, or null. Whole blocks are read
 // while they fit; the last block overlaps the one before, so nothing is read past p + n.
 template <bool kCheckSecond>
-inline const char* FindCandidate(const char* p, std::size_t n, const CandidateTest<kCheckSecond>& test) {
+[[gnu::always_inline]] inline const char* FindCandidate(const char* p, std::size_t n, const CandidateTest<kCheckSecond>& test) {
     if (n <= test.offset) return nullptr;
     const char* const end = p + (n - test.offset);  // one past the last place
 #if defined(__SSE2__)
