@@ -100,3 +100,23 @@ bool AppendCodePoint(std::string& out, char32_t codePoint) {
 }
 
 }  // namespace utf8
+
+namespace utf8 {
+
+std::string Sanitized(std::string_view text) {
+    if (IsValid(text)) return std::string(text);
+    std::string out;
+    out.reserve(text.size() + 8);
+    for (std::size_t pos = 0; pos < text.size();) {
+        const std::size_t length = CharLength(text, pos);
+        if (length == 1 && static_cast<unsigned char>(text[pos]) >= 0x80) {
+            out += "\xEF\xBF\xBD";
+        } else {
+            out.append(text.substr(pos, length));
+        }
+        pos += length;
+    }
+    return out;
+}
+
+}  // namespace utf8

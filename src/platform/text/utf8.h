@@ -36,3 +36,10 @@ inline std::size_t CharLength(std::string_view text, std::size_t pos) noexcept {
 }
 
 }  // namespace utf8
+
+namespace utf8 {
+
+// The text with every byte that starts no valid character replaced by U+FFFD, for display.
+std::string Sanitized(std::string_view text);
+
+}  // namespace utf8

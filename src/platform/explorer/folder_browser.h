@@ -1,0 +1,110 @@
+#pragma once
+
+// What a pane does with folders, without drawing anything: which folder it shows, reading it on
+// worker threads, letting the program admit each item, and keeping the listing up to date when
+// the folder changes on disk. The pane widget draws the model this keeps.
+
+#include <QObject>
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/explorer/folder_model.h"
+#include "platform/shell/change_notifier.h"
+#include "platform/shell/shell_item.h"
+
+using TFileObjects = unsigned;
+constexpr TFileObjects foFolders = 1u << 0;
+constexpr TFileObjects foNonFolders = 1u << 1;
+constexpr TFileObjects foHidden = 1u << 2;
+
+class FolderBrowser : public ChangeWatcher {
+public:
+    using TEnumFolderEvent = std::function<void(FolderBrowser* sender, const TNamespace& item, bool& allowAsChild)>;
+    using TBrowserEvent = std::function<void(FolderBrowser* sender)>;
+
+    FolderBrowser();
+    virtual ~FolderBrowser();
+    FolderBrowser(const FolderBrowser&) = delete;
+    FolderBrowser& operator=(const FolderBrowser&) = delete;
+
+    int Tag = 0;
+
+    // Asked on the main thread for every item of every listing, also after changes on disk; an
+    // item is listed only when allowed. An error it raises is reported once and the remaining
+    // items of that listing are admitted without asking.
+    TEnumFolderEvent OnEnumFolder;
+    // After a listing (browse or refresh) has been admitted and shown, also when it failed.
+    TBrowserEvent OnEnumFinished;
+    // After the pane shows another folder.
+    TBrowserEvent OnRootRebuild;
+    // After a change on disk has been applied to the listing.
+    TBrowserEvent OnShellNotify;
+
+    bool Active() const { return active_; }
+    // Switching on lists the current folder (My Computer unless one was chosen).
+    void SetActive(bool active);
+
+    TFileObjects FileObjects() const { return fileObjects_; }
+    // A change while active lists the folder again.
+    void SetFileObjects(TFileObjects objects);
+
+    const TNamespace& CurrentFolder() const { return currentFolder_; }
+
+    // Shows the folder the text names; a file's own folder for a file; nothing happens when the
+    // text does not name an existing item. `select` asks that the named item be selected once
+    // the views exist.
+    void BrowseToPath(const std::string& path, bool select = false);
+    void BrowseTo(const TNamespace& folder);
+    // The folder above; nothing on the desktop.
+    void BrowseUpOneLevel();
+    // Lists the folder again; items that stay keep their place.
+    void RefreshFolder();
+
+    int ItemCount() const { return model_.Count(); }
+    const TFolderModel& Model() const { return model_; }
+    TFolderModel& Model() { return model_; }
+
+    // Why the folder shows empty ("Cannot read the folder …"), or empty when it was read.
+    const std::string& ListingError() const { return listingError_; }
+    // Whether a listing is being read or admitted.
+    bool Enumerating() const { return job_ != nullptr; }
+
+    void FolderChanged(const FolderChanges& changes) override;
+
+private:
+    enum class JobPurpose { Browse, Refresh, ChangeAll, ChangeNamed };
+    struct Job;
+
+    void StartListing(JobPurpose purpose);
+    void StartChange(const FolderChanges& changes);
+    void ReceiveBatch(const std::shared_ptr<Job>& job, std::vector<TNamespace>&& batch);
+    void ReceiveEnd(const std::shared_ptr<Job>& job, int error, std::vector<std::string> missing);
+    void SchedulePump();
+    void Pump();
+    bool Admit(const TNamespace& item);
+    void FinishJob();
+    std::vector<int> ItemsToTakeOut(const Job& job) const;
+    void CancelJob();
+
+    TFolderModel model_;
+    TNamespace currentFolder_;
+    TFileObjects fileObjects_ = foFolders | foNonFolders;
+    bool active_ = false;
+    std::string listingError_;
+
+    std::shared_ptr<Job> job_;
+    std::deque<std::vector<TNamespace>> pendingBatches_;
+    std::vector<bool> seen_;    // items of the model found again while updating
+    std::vector<int> refused_;  // items of the model the program no longer admits
+    bool pumpScheduled_ = false;
+    bool admissionFailed_ = false;
+    FolderChanges deferredChanges_;
+    bool haveDeferredChanges_ = false;
+
+    std::unique_ptr<QObject> context_;  // target of the queued calls; going away drops them
+    std::shared_ptr<FolderBrowser*> self_;
+};

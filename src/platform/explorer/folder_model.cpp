@@ -1,0 +1,93 @@
+#include "platform/explorer/folder_model.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace {
+
+std::size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+}  // namespace
+
+// The name is the tail of the parsing name, so no second copy of it is kept.
+std::string_view TFolderModel::KeyOf(const TNamespace& item) {
+    std::string_view path = item.ParsingName();
+    if (item.Kind() == ItemKind::Volume && path.size() > 1) path.remove_suffix(1);  // the mount point
+    if (item.Kind() != ItemKind::File) return path;
+    const auto slash = path.find_last_of('/');
+    return slash == std::string_view::npos || path.size() == 1 ? path : path.substr(slash + 1);
+}
+
+int TFolderModel::IndexOf(std::string_view nameInFolder) const {
+    if (slots_.empty()) return -1;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t slot = HashOf(nameInFolder) & mask;; slot = (slot + 1) & mask) {
+        const std::int32_t entry = slots_[slot];
+        if (entry == 0) return -1;
+        if (KeyOf(items_[static_cast<std::size_t>(entry - 1)]) == nameInFolder) return entry - 1;
+    }
+}
+
+void TFolderModel::AddToIndex(int index) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t slot = HashOf(KeyOf(items_[static_cast<std::size_t>(index)])) & mask;
+    while (slots_[slot] != 0) slot = (slot + 1) & mask;
+    slots_[slot] = index + 1;
+}
+
+// At most half full, so probes stay short.
+void TFolderModel::RebuildIndex() {
+    const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, items_.size() * 2));
+    slots_.assign(size, 0);
+    for (int i = 0; i < Count(); ++i) AddToIndex(i);
+}
+
+void TFolderModel::Append(std::vector<TNamespace>&& items) {
+    if (items.empty()) return;
+    const int first = Count();
+    if (items_.empty()) {
+        items_ = std::move(items);
+    } else {
+        items_.insert(items_.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    }
+    if (slots_.size() < items_.size() * 2) {
+        RebuildIndex();
+    } else {
+        for (int i = first; i < Count(); ++i) AddToIndex(i);
+    }
+    Notify({.kind = FolderModelChange::Kind::Appended, .first = first, .count = Count() - first});
+}
+
+void TFolderModel::Replace(int index, TNamespace item) {
+    items_[static_cast<std::size_t>(index)] = std::move(item);
+    Notify({.kind = FolderModelChange::Kind::Changed, .first = index});
+}
+
+void TFolderModel::Remove(std::vector<int> indices) {
+    if (indices.empty()) return;
+    std::sort(indices.begin(), indices.end());
+    indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    std::size_t next = 0;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (next < indices.size() && static_cast<std::size_t>(indices[next]) == i) {
+            ++next;
+            continue;
+        }
+        if (kept != i) items_[kept] = std::move(items_[i]);
+        ++kept;
+    }
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.end());
+    RebuildIndex();
+    Notify({.kind = FolderModelChange::Kind::Removed, .removed = std::move(indices)});
+}
+
+void TFolderModel::Clear() {
+    std::vector<TNamespace>().swap(items_);
+    std::vector<std::int32_t>().swap(slots_);
+    Notify({.kind = FolderModelChange::Kind::Cleared});
+}
+
+void TFolderModel::Notify(const FolderModelChange& change) const {
+    if (OnChange) OnChange(change);
+}

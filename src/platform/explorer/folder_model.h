@@ -1,0 +1,45 @@
+#pragma once
+
+// The items a pane lists, in one flat array with a hash from name to index: lookups by name are
+// O(1), appending a batch is O(batch), removing is O(items) (the index is rebuilt once per call).
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/shell/shell_item.h"
+
+struct FolderModelChange {
+    enum class Kind { Appended, Removed, Changed, Cleared };
+    Kind kind;
+    int first = 0;             // Appended: first new index; Changed: the index
+    int count = 0;             // Appended: how many
+    std::vector<int> removed = {};  // Removed: the former indices, ascending
+};
+
+class TFolderModel {
+public:
+    int Count() const { return static_cast<int>(items_.size()); }
+    const TNamespace& At(int index) const { return items_[static_cast<std::size_t>(index)]; }
+    // The index of the item with this name within the folder, or -1. O(1).
+    int IndexOf(std::string_view nameInFolder) const;
+    // The name an item is found by: its name within its folder (a volume's mount point).
+    static std::string_view KeyOf(const TNamespace& item);
+
+    void Append(std::vector<TNamespace>&& items);
+    void Replace(int index, TNamespace item);
+    void Remove(std::vector<int> indices);
+    void Clear();
+
+    // Told of every change after it was made.
+    std::function<void(const FolderModelChange&)> OnChange;
+
+private:
+    void RebuildIndex();
+    void AddToIndex(int index);
+    void Notify(const FolderModelChange& change) const;
+
+    std::vector<TNamespace> items_;
+    std::vector<std::int32_t> slots_;  // open addressing: index + 1, 0 = empty
+};

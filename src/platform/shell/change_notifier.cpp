@@ -1,0 +1,145 @@
+#include "platform/shell/change_notifier.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <algorithm>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include "platform/shell/shell_item.h"
+#include "platform/shell/volumes.h"
+
+namespace {
+
+constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
+                                        IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+// The mount table signals a change as an exceptional condition and is re-armed by reading it.
+void DrainMountTable(int fd) {
+    char buffer[8192];
+    ::lseek(fd, 0, SEEK_SET);
+    while (::read(fd, buffer, sizeof buffer) > 0) {
+    }
+}
+
+}  // namespace
+
+TChangeNotifier::TChangeNotifier() {
+    inotify_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (inotify_ >= 0) {
+        folderEvents_ = std::make_unique<QSocketNotifier>(inotify_, QSocketNotifier::Read);
+        connect(folderEvents_.get(), &QSocketNotifier::activated, this, [this] { ReadFolderEvents(); });
+    }
+    mountTable_ = ::open(MountTableFile(), O_RDONLY | O_CLOEXEC);
+    if (mountTable_ >= 0) {
+        DrainMountTable(mountTable_);
+        mountEvents_ = std::make_unique<QSocketNotifier>(mountTable_, QSocketNotifier::Exception);
+        connect(mountEvents_.get(), &QSocketNotifier::activated, this, [this] { ReadMountTableEvent(); });
+    }
+}
+
+TChangeNotifier::~TChangeNotifier() {
+    folderEvents_.reset();
+    mountEvents_.reset();
+    if (inotify_ >= 0) ::close(inotify_);
+    if (mountTable_ >= 0) ::close(mountTable_);
+}
+
+void TChangeNotifier::RegisterControlWatch(ChangeWatcher* pane) {
+    PaneWatch& watch = panes_[pane];
+    if (watch.dispatch) return;
+    watch.dispatch = std::make_unique<QTimer>();
+    watch.dispatch->setSingleShot(true);
+    connect(watch.dispatch.get(), &QTimer::timeout, this, [this, pane] { Deliver(pane); });
+}
+
+void TChangeNotifier::UnregisterControlWatch(ChangeWatcher* pane) {
+    const auto found = panes_.find(pane);
+    if (found == panes_.end()) return;
+    StopWatching(found->second);
+    panes_.erase(found);
+}
+
+void TChangeNotifier::SetControlWatchFolder(ChangeWatcher* pane, const std::string& parsingName) {
+    const auto found = panes_.find(pane);
+    if (found == panes_.end()) return;
+    PaneWatch& watch = found->second;
+    StopWatching(watch);
+    watch.folder = parsingName;
+    if (parsingName == kComputerParsingName) {
+        watch.mountTable = true;
+    } else if (IsFileSystemPath(parsingName) && inotify_ >= 0) {
+        watch.descriptor = ::inotify_add_watch(inotify_, parsingName.c_str(), kFolderEvents);
+    }
+}
+
+// A watch descriptor is shared by every pane showing the same folder; it goes with the last one.
+void TChangeNotifier::StopWatching(PaneWatch& watch) {
+    const int descriptor = watch.descriptor;
+    watch.descriptor = -1;
+    watch.mountTable = false;
+    watch.pending = {};
+    if (watch.dispatch) watch.dispatch->stop();
+    if (descriptor < 0) return;
+    const bool stillUsed = std::any_of(panes_.begin(), panes_.end(),
+                                       [&](const auto& entry) { return entry.second.descriptor == descriptor; });
+    if (!stillUsed) ::inotify_rm_watch(inotify_, descriptor);
+}
+
+void TChangeNotifier::Collect(PaneWatch& watch, const std::string* name) {
+    if (name == nullptr) {
+        watch.pending.everything = true;
+    } else if (std::find(watch.pending.names.begin(), watch.pending.names.end(), *name) == watch.pending.names.end()) {
+        watch.pending.names.push_back(*name);
+    }
+    // The delay runs from the first change, so a folder that changes all the time is still shown.
+    if (!watch.dispatch->isActive()) watch.dispatch->start(ChangeDispatchDelay);
+}
+
+void TChangeNotifier::ReadFolderEvents() {
+    alignas(inotify_event) char buffer[16384];
+    for (;;) {
+        const ssize_t length = ::read(inotify_, buffer, sizeof buffer);
+        if (length <= 0) return;
+        for (ssize_t offset = 0; offset < length;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + offset);
+            offset += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            const bool whole = (event->mask & (IN_Q_OVERFLOW | IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED)) != 0 ||
+                               event->len == 0;
+            const std::string name = event->len > 0 ? std::string(event->name) : std::string();
+            for (auto& [pane, watch] : panes_) {
+                const bool concerned = (event->mask & IN_Q_OVERFLOW) ? watch.descriptor >= 0 : watch.descriptor == event->wd;
+                if (!concerned) continue;
+                if (event->mask & IN_IGNORED) watch.descriptor = -1;  // the kernel dropped the watch
+                Collect(watch, whole || name == ".hidden" ? nullptr : &name);
+            }
+        }
+    }
+}
+
+void TChangeNotifier::ReadMountTableEvent() {
+    DrainMountTable(mountTable_);
+    for (auto& [pane, watch] : panes_) {
+        if (watch.mountTable) Collect(watch, nullptr);
+    }
+}
+
+void TChangeNotifier::Deliver(ChangeWatcher* pane) {
+    const auto found = panes_.find(pane);
+    if (found == panes_.end()) return;
+    const FolderChanges changes = std::move(found->second.pending);
+    found->second.pending = {};
+    if (changes.everything || !changes.names.empty()) pane->FolderChanged(changes);
+}
+
+TChangeNotifier& GlobalChangeNotifier() {
+    static QPointer<TChangeNotifier> notifier;
+    if (notifier.isNull()) {
+        notifier = new TChangeNotifier;
+        notifier->setParent(QCoreApplication::instance());
+    }
+    return *notifier;
+}

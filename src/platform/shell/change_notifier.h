@@ -1,0 +1,69 @@
+#pragma once
+
+// Tells panes that the folder they show changed on disk. Raw changes (inotify for folders, the
+// mount table for My Computer) are collected per pane and delivered together once the delivery
+// delay has passed since the first of them.
+
+#include <QObject>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QSocketNotifier;
+class QTimer;
+
+struct FolderChanges {
+    bool everything = false;         // read the whole folder again
+    std::vector<std::string> names;  // entries created, deleted, renamed or changed
+};
+
+// What a pane offers the notifier.
+class ChangeWatcher {
+public:
+    virtual void FolderChanged(const FolderChanges& changes) = 0;
+
+protected:
+    ~ChangeWatcher() = default;
+};
+
+class TChangeNotifier : public QObject {
+    Q_OBJECT
+
+public:
+    TChangeNotifier();
+    ~TChangeNotifier() override;
+
+    // Milliseconds from the first raw change to the delivery of all changes gathered meanwhile.
+    int ChangeDispatchDelay = 750;
+
+    void RegisterControlWatch(ChangeWatcher* pane);
+    void UnregisterControlWatch(ChangeWatcher* pane);
+    // Watches the folder the pane shows (a path, or a virtual folder's parsing name). A folder
+    // that cannot be watched (limits, some network file systems) is silently not watched.
+    void SetControlWatchFolder(ChangeWatcher* pane, const std::string& parsingName);
+
+private:
+    struct PaneWatch {
+        std::string folder;
+        int descriptor = -1;       // inotify watch, or -1
+        bool mountTable = false;   // My Computer
+        FolderChanges pending;
+        std::unique_ptr<QTimer> dispatch;
+    };
+
+    void ReadFolderEvents();
+    void ReadMountTableEvent();
+    void StopWatching(PaneWatch& watch);
+    void Collect(PaneWatch& watch, const std::string* name);
+    void Deliver(ChangeWatcher* pane);
+
+    int inotify_ = -1;
+    std::unique_ptr<QSocketNotifier> folderEvents_;
+    int mountTable_ = -1;
+    std::unique_ptr<QSocketNotifier> mountEvents_;
+    std::map<ChangeWatcher*, PaneWatch> panes_;
+};
+
+// The notifier every pane registers with.
+TChangeNotifier& GlobalChangeNotifier();

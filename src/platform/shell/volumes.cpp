@@ -1,0 +1,105 @@
+#include "platform/shell/volumes.h"
+
+#include <QStorageInfo>
+#include <algorithm>
+#include <array>
+#include <sys/stat.h>
+
+#include "platform/framework/save_file.h"
+
+namespace {
+
+// Mount points in mountinfo escape blank, tab, newline and backslash as octal "\ooo".
+std::string DecodeOctalEscapes(std::string_view text) {
+    const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && isOctal(text[i + 1]) && isOctal(text[i + 2]) &&
+            isOctal(text[i + 3])) {
+            out += static_cast<char>((text[i + 1] - '0') * 64 + (text[i + 2] - '0') * 8 + (text[i + 3] - '0'));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+std::vector<std::string_view> SplitFields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t pos = 0;
+    while (pos < line.size()) {
+        const std::size_t end = std::min(line.find(' ', pos), line.size());
+        if (end > pos) fields.push_back(line.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    return fields;
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
+    std::vector<MountedVolume> volumes;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const std::size_t end = std::min(text.find('\n', pos), text.size());
+        const std::vector<std::string_view> fields = SplitFields(text.substr(pos, end - pos));
+        pos = end + 1;
+        // id parent major:minor root mount-point options [optional...] - type source super-options
+        const auto separator = std::find(fields.begin(), fields.end(), "-");
+        if (fields.size() < 5 || separator == fields.end() || fields.end() - separator < 3) continue;
+        volumes.push_back({DecodeOctalEscapes(fields[4]), std::string(separator[1]), DecodeOctalEscapes(separator[2])});
+    }
+    return volumes;
+}
+
+bool IsUserVolume(const MountedVolume& volume) {
+    static constexpr std::array<std::string_view, 12> kNetworkFileSystems = {
+        "cifs", "smb3", "smbfs", "nfs", "nfs4", "fuse.sshfs", "sshfs", "9p", "afs", "ceph", "glusterfs", "davfs"};
+    if (std::find(kNetworkFileSystems.begin(), kNetworkFileSystems.end(), volume.fileSystem) !=
+        kNetworkFileSystems.end()) {
+        return true;
+    }
+    // Snap packages and other read-only images come as squashfs on loop devices.
+    return volume.source.starts_with("/dev/") && volume.fileSystem != "squashfs";
+}
+
+std::vector<MountedVolume> UserVolumes() {
+    const std::string text = ReadWholeFile(MountTableFile()).value_or("");
+    std::vector<MountedVolume> volumes;
+    bool haveRoot = false;
+    for (const MountedVolume& volume : ParseMountInfo(text)) {
+        if (!IsUserVolume(volume)) continue;
+        // Bind mounts of single files (containers mount /etc/hosts so) are no volumes to browse.
+        const bool seen = std::any_of(volumes.begin(), volumes.end(), [&](const MountedVolume& known) {
+            return known.mountPoint == volume.mountPoint;
+        });
+        if (seen || !IsFolder(volume.mountPoint)) continue;
+        haveRoot = haveRoot || volume.mountPoint == "/";
+        volumes.push_back(volume);
+    }
+    if (!haveRoot) volumes.insert(volumes.begin(), MountedVolume{"/", "", ""});
+    return volumes;
+}
+
+bool IsFileSystemPath(std::string_view path) { return path.starts_with('/'); }
+
+std::string VolumeName(const std::string& path) {
+    const QStorageInfo volume(QString::fromStdString(path));
+    if (!volume.isValid()) return path;
+    const QString label = volume.name();
+    return (label.isEmpty() ? volume.rootPath() : label).toStdString();
+}
+
+std::int64_t DiskFree(const std::string& path) {
+    const QStorageInfo volume(QString::fromStdString(path));
+    return volume.isValid() ? volume.bytesAvailable() : -1;
+}
+
+const char* MountTableFile() { return "/proc/self/mountinfo"; }

@@ -1,0 +1,280 @@
+#include "platform/explorer/folder_browser.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+#include "platform/framework/message_box.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A browser with its events recorded.
+struct Probe {
+    FolderBrowser browser;
+    std::vector<std::string> admitted;  // parsing names, in order
+    int finished = 0;
+    int notified = 0;
+    int rootRebuilt = 0;
+    int itemsAtFinish = -1;
+    std::function<bool(const TNamespace&)> rule = [](const TNamespace&) { return true; };
+
+    Probe() {
+        browser.OnEnumFolder = [this](FolderBrowser*, const TNamespace& item, bool& allow) {
+            admitted.push_back(item.ParsingName());
+            allow = rule(item);
+        };
+        browser.OnEnumFinished = [this](FolderBrowser* sender) {
+            ++finished;
+            itemsAtFinish = sender->ItemCount();
+        };
+        browser.OnShellNotify = [this](FolderBrowser*) { ++notified; };
+        browser.OnRootRebuild = [this](FolderBrowser*) { ++rootRebuilt; };
+    }
+
+    bool Browse(const std::string& path) {
+        const int before = finished;
+        browser.BrowseToPath(path);
+        return WaitUntil([&] { return finished > before; });
+    }
+
+    std::set<std::string> Names() const {
+        std::set<std::string> names;
+        for (int i = 0; i < browser.ItemCount(); ++i) names.insert(browser.Model().At(i).NameInFolder());
+        return names;
+    }
+    bool Lists(const std::string& name) const { return browser.Model().IndexOf(name) >= 0; }
+};
+
+TEST(FolderBrowser, EveryItemIsAdmittedOnceBeforeTheListingFinishes) {
+    TempFolder folder;
+    for (int i = 0; i < 3000; ++i) WriteTextFile(folder / ("file" + std::to_string(i)), "x");
+    MakeFolders(folder / "sub");
+    Probe probe;
+    probe.rule = [](const TNamespace& item) { return item.NameInFolder().ends_with('0') || item.IsFolder(); };
+    ASSERT_TRUE(probe.Browse(folder.Path()));
+
+    EXPECT_EQ(probe.admitted.size(), 3001u);
+    EXPECT_EQ(std::set<std::string>(probe.admitted.begin(), probe.admitted.end()).size(), 3001u);
+    EXPECT_EQ(probe.finished, 1);
+    EXPECT_EQ(probe.rootRebuilt, 1);
+    EXPECT_EQ(probe.itemsAtFinish, 301);
+    EXPECT_TRUE(probe.Lists("sub"));
+    EXPECT_TRUE(probe.browser.Model().At(probe.browser.Model().IndexOf("sub")).IsFolder());
+    EXPECT_EQ(probe.browser.CurrentFolder().ParsingName(), folder.Path());
+    EXPECT_TRUE(probe.browser.ListingError().empty());
+}
+
+TEST(FolderBrowser, HiddenItemsAreListedOnlyWithFoHidden) {
+    TempFolder folder;
+    WriteTextFile(folder / "shown", "");
+    WriteTextFile(folder / ".dotted", "");
+    WriteTextFile(folder / "listed-in-hidden-file", "");
+    WriteTextFile(folder / ".hidden", "listed-in-hidden-file\n");
+    Probe probe;
+    ASSERT_TRUE(probe.Browse(folder.Path()));
+    EXPECT_EQ(probe.Names(), (std::set<std::string>{"shown"}));
+
+    probe.browser.SetFileObjects(foFolders | foNonFolders | foHidden);
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished == 2; }));
+    EXPECT_EQ(probe.Names(), (std::set<std::string>{"shown", ".dotted", ".hidden", "listed-in-hidden-file"}));
+
+    probe.browser.SetFileObjects(foFolders);
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished == 3; }));
+    EXPECT_TRUE(probe.Names().empty());
+}
+
+TEST(FolderBrowser, ListsLinksAndNamesOfEveryKind) {
+    TempFolder folder;
+    MakeFolders(folder / "real");
+    fs::create_directory_symlink(folder / "real", folder / "link to folder");
+    fs::create_symlink(folder / "nowhere", folder / "broken link");
+    const std::vector<std::string> names = {"with blanks  ", "line\nbreak", "bad\xFF\xFEutf8", "tab\there"};
+    for (const auto& name : names) WriteTextFile(folder / name, "12345");
+    Probe probe;
+    ASSERT_TRUE(probe.Browse(folder.Path()));
+
+    const TFolderModel& model = probe.browser.Model();
+    ASSERT_TRUE(probe.Lists("link to folder"));
+    EXPECT_TRUE(model.At(model.IndexOf("link to folder")).IsFolder());
+    ASSERT_TRUE(probe.Lists("broken link"));
+    EXPECT_FALSE(model.At(model.IndexOf("broken link")).IsFolder());
+    EXPECT_TRUE(model.At(model.IndexOf("broken link")).Facts().isBrokenLink);
+    for (const auto& name : names) {
+        ASSERT_TRUE(probe.Lists(name)) << name;
+        const TNamespace& item = model.At(model.IndexOf(name));
+        EXPECT_EQ(item.ParsingName(), folder / name);  // the real bytes, for later file operations
+        EXPECT_EQ(item.FileSize(), 5);
+    }
+    EXPECT_EQ(model.At(model.IndexOf("bad\xFF\xFEutf8")).DisplayName(), "bad\xEF\xBF\xBD\xEF\xBF\xBDutf8");
+}
+
+TEST(FolderBrowser, AFolderThatCannotBeReadShowsEmptyWithAMessage) {
+    TempFolder folder;
+    MakeFolders(folder / "gone");
+    const TNamespace gone = *TNamespace::FromId({ItemKind::File, folder / "gone"});
+    fs::remove(folder / "gone");
+    Probe probe;
+    probe.browser.BrowseTo(gone);
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished == 1; }));
+    EXPECT_EQ(probe.browser.ItemCount(), 0);
+    EXPECT_EQ(probe.browser.ListingError(), "Cannot read the folder \"gone\": No such file or directory");
+
+    if (::geteuid() == 0) return;  // root reads every folder
+    MakeFolders(folder / "locked");
+    WriteTextFile(folder / "locked/secret", "");
+    fs::permissions(folder / "locked", fs::perms::none);
+    ASSERT_TRUE(probe.Browse(folder / "locked"));
+    EXPECT_EQ(probe.browser.ItemCount(), 0);
+    EXPECT_NE(probe.browser.ListingError().find("Permission denied"), std::string::npos);
+    fs::permissions(folder / "locked", fs::perms::owner_all);
+}
+
+TEST(FolderBrowser, BrowsingAwayCancelsTheListingInProgress) {
+    TempFolder big;
+    TempFolder small;
+    for (int i = 0; i < 20000; ++i) WriteTextFile(big / ("b" + std::to_string(i)), "");
+    WriteTextFile(small / "only", "");
+    Probe probe;
+    probe.browser.BrowseToPath(big.Path());
+    ProcessEventsFor(5);
+    const std::size_t admittedBefore = probe.admitted.size();
+    probe.browser.BrowseToPath(small.Path());
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished >= 1; }));
+    ProcessEventsFor(100);
+
+    EXPECT_EQ(probe.finished, 1);
+    EXPECT_EQ(probe.Names(), (std::set<std::string>{"only"}));
+    for (std::size_t i = admittedBefore; i < probe.admitted.size(); ++i) {
+        EXPECT_EQ(probe.admitted[i], small / "only");
+    }
+}
+
+TEST(FolderBrowser, UpAndPathsThatDoNotParse) {
+    TempFolder folder;
+    MakeFolders(folder / "child");
+    WriteTextFile(folder / "child/file.txt", "");
+    Probe probe;
+    ASSERT_TRUE(probe.Browse(folder / "child/file.txt"));  // a file: its folder is shown
+    EXPECT_EQ(probe.browser.CurrentFolder().ParsingName(), folder / "child");
+
+    probe.browser.BrowseToPath(folder / "missing");
+    ProcessEventsFor(20);
+    EXPECT_EQ(probe.browser.CurrentFolder().ParsingName(), folder / "child");
+
+    probe.browser.BrowseUpOneLevel();
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished == 2; }));
+    EXPECT_EQ(probe.browser.CurrentFolder().ParsingName(), folder.Path());
+    EXPECT_TRUE(probe.Lists("child"));
+}
+
+TEST(FolderBrowser, MyComputerListsTheVolumesAndTheDesktopItsFixedItems) {
+    TempFolder home;
+    MakeFolders(home / "Desktop");
+    WriteTextFile(home / "Desktop/note.txt", "");
+    const std::string previousHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+
+    Probe probe;
+    probe.browser.SetActive(true);  // starts at My Computer
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished == 1; }));
+    EXPECT_EQ(probe.browser.CurrentFolder().ParsingName(), std::string(kComputerParsingName));
+    ASSERT_GT(probe.browser.ItemCount(), 0);
+    bool haveRoot = false;
+    for (int i = 0; i < probe.browser.ItemCount(); ++i) {
+        const TNamespace& volume = probe.browser.Model().At(i);
+        EXPECT_TRUE(volume.ParsingName().ends_with('/')) << volume.ParsingName();
+        EXPECT_TRUE(volume.IsFolder());
+        haveRoot = haveRoot || volume.ParsingName() == "/";
+        EXPECT_FALSE(volume.ParsingName().starts_with("/proc")) << volume.ParsingName();
+        EXPECT_FALSE(volume.ParsingName().starts_with("/sys")) << volume.ParsingName();
+    }
+    EXPECT_TRUE(haveRoot);
+
+    probe.browser.BrowseUpOneLevel();
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished == 2; }));
+    EXPECT_TRUE(probe.browser.CurrentFolder().IsDesktopFolder());
+    EXPECT_EQ(probe.browser.CurrentFolder().ParsingName(), home / "Desktop");
+    EXPECT_TRUE(probe.Lists(std::string(kComputerParsingName)));
+    EXPECT_TRUE(probe.Lists(fs::path(home.Path()).filename().string()));
+    EXPECT_TRUE(probe.Lists("note.txt"));
+    probe.browser.BrowseUpOneLevel();  // nothing above the desktop
+    ProcessEventsFor(20);
+    EXPECT_EQ(probe.finished, 2);
+
+    setenv("HOME", previousHome.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+class ChangeTracking : public testing::Test {
+protected:
+    void SetUp() override {
+        GlobalChangeNotifier().ChangeDispatchDelay = 100;
+        GlobalChangeNotifier().RegisterControlWatch(&probe.browser);
+        ASSERT_TRUE(probe.Browse(folder.Path()));
+        GlobalChangeNotifier().SetControlWatchFolder(&probe.browser, folder.Path());
+    }
+    void TearDown() override { GlobalChangeNotifier().UnregisterControlWatch(&probe.browser); }
+
+    bool ChangeArrives(const std::function<bool()>& condition) {
+        const int before = probe.notified;
+        return WaitUntil([&] { return probe.notified > before && condition(); }, 3000);
+    }
+
+    TempFolder folder;
+    Probe probe;
+};
+
+TEST_F(ChangeTracking, CreatedDeletedAndRenamedItemsReachTheListing) {
+    WriteTextFile(folder / "new.txt", "");
+    ASSERT_TRUE(ChangeArrives([&] { return probe.Lists("new.txt"); }));
+    EXPECT_EQ(probe.admitted.back(), folder / "new.txt");
+
+    fs::rename(folder / "new.txt", folder / "renamed.txt");
+    ASSERT_TRUE(ChangeArrives([&] { return probe.Lists("renamed.txt") && !probe.Lists("new.txt"); }));
+
+    WriteTextFile(folder / "renamed.txt", "now longer");
+    ASSERT_TRUE(ChangeArrives([&] {
+        const int index = probe.browser.Model().IndexOf("renamed.txt");
+        return index >= 0 && probe.browser.Model().At(index).FileSize() == 10;
+    }));
+
+    fs::remove(folder / "renamed.txt");
+    ASSERT_TRUE(ChangeArrives([&] { return probe.browser.ItemCount() == 0; }));
+    EXPECT_EQ(probe.finished, 1);  // changes raise OnShellNotify, not OnEnumFinished
+}
+
+TEST_F(ChangeTracking, ChangesPassTheAdmission) {
+    probe.rule = [](const TNamespace& item) { return !item.NameInFolder().starts_with("skip"); };
+    WriteTextFile(folder / "skip.txt", "");
+    WriteTextFile(folder / "keep.txt", "");
+    ASSERT_TRUE(ChangeArrives([&] { return probe.Lists("keep.txt"); }));
+    EXPECT_FALSE(probe.Lists("skip.txt"));
+    EXPECT_NE(std::find(probe.admitted.begin(), probe.admitted.end(), folder / "skip.txt"), probe.admitted.end());
+}
+
+TEST_F(ChangeTracking, ChangesWithinOneDelayArriveTogether) {
+    const int before = probe.notified;
+    for (int i = 0; i < 50; ++i) WriteTextFile(folder / ("f" + std::to_string(i)), "");
+    ASSERT_TRUE(WaitUntil([&] { return probe.browser.ItemCount() == 50; }, 3000));
+    ProcessEventsFor(300);
+    EXPECT_LE(probe.notified - before, 2);
+}
+
+TEST_F(ChangeTracking, RefreshAdmitsEveryItemAgain) {
+    WriteTextFile(folder / "a", "");
+    WriteTextFile(folder / "b", "");
+    ASSERT_TRUE(ChangeArrives([&] { return probe.browser.ItemCount() == 2; }));
+    probe.rule = [](const TNamespace& item) { return item.NameInFolder() == "a"; };
+    probe.browser.RefreshFolder();
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished == 2; }));
+    EXPECT_EQ(probe.Names(), (std::set<std::string>{"a"}));
+}
+
+}  // namespace
