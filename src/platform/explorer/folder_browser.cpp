@@ -5,7 +5,9 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
+#include <limits>
 #include <cstring>
+#include <utility>
 
 #include "platform/framework/application.h"
 #include "platform/shell/folder_reader.h"
@@ -17,6 +19,8 @@ namespace {
 // Admission work done on the main thread per turn of the event loop, so that the window keeps
 // painting and taking input while a large folder comes in.
 constexpr qint64 kSliceNanoseconds = 8'000'000;
+// Admitted items go to the model in chunks, so that the time check sees the cost of adding them.
+constexpr std::size_t kAppendChunk = 2048;
 
 }  // namespace
 
@@ -104,11 +108,17 @@ void FolderBrowser::StartListing(JobPurpose purpose) {
         const auto post = [&](auto deliver) {
             QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(deliver), Qt::QueuedConnection);
         };
-        const int error = ReadListing(job->folder, filter, job->cancelled, [&](std::vector<TNamespace>&& batch) {
+        const auto sink = [&](std::vector<TNamespace>&& batch) {
             post([job, weakSelf, batch = std::move(batch)]() mutable {
                 if (const auto self = weakSelf.lock()) (*self)->ReceiveBatch(job, std::move(batch));
             });
-        });
+        };
+        const auto count = [&](std::size_t entries) {
+            post([job, weakSelf, entries] {
+                if (const auto self = weakSelf.lock()) (*self)->ReceiveCount(job, entries);
+            });
+        };
+        const int error = ReadListing(job->folder, filter, job->cancelled, sink, count);
         post([job, weakSelf, error] {
             if (const auto self = weakSelf.lock()) (*self)->ReceiveEnd(job, error, {});
         });
@@ -165,6 +175,13 @@ void FolderBrowser::ReceiveBatch(const std::shared_ptr<Job>& job, std::vector<TN
     SchedulePump();
 }
 
+// A fresh listing reserves its room at once: growing a large array step by step moves it each
+// time, on the main thread.
+void FolderBrowser::ReceiveCount(const std::shared_ptr<Job>& job, std::size_t entries) {
+    if (job != job_ || job->purpose != JobPurpose::Browse) return;
+    model_.Reserve(static_cast<int>(std::min<std::size_t>(entries, std::numeric_limits<int>::max() / 2)));
+}
+
 void FolderBrowser::ReceiveEnd(const std::shared_ptr<Job>& job, int error, std::vector<std::string> missing) {
     if (job != job_) return;
     job->ended = true;
@@ -215,6 +232,7 @@ void FolderBrowser::Pump() {
             const int existing = updating ? model_.IndexOf(TFolderModel::KeyOf(item)) : -1;
             if (existing < 0) {
                 if (allowed) accepted.push_back(std::move(item));
+                if (accepted.size() == kAppendChunk) model_.Append(std::exchange(accepted, {}));
             } else if (allowed) {
                 if (static_cast<std::size_t>(existing) < seen_.size()) seen_[static_cast<std::size_t>(existing)] = true;
                 model_.Replace(existing, std::move(item));

@@ -82,6 +82,7 @@ private:
     void StartListing(JobPurpose purpose);
     void StartChange(const FolderChanges& changes);
     void ReceiveBatch(const std::shared_ptr<Job>& job, std::vector<TNamespace>&& batch);
+    void ReceiveCount(const std::shared_ptr<Job>& job, std::size_t entries);
     void ReceiveEnd(const std::shared_ptr<Job>& job, int error, std::vector<std::string> missing);
     void SchedulePump();
     void Pump();

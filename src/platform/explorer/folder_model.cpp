@@ -42,14 +42,19 @@ void TFolderModel::RebuildIndex() {
     for (int i = 0; i < Count(); ++i) AddToIndex(i);
 }
 
+void TFolderModel::Reserve(int count) {
+    if (count <= Count()) return;
+    items_.reserve(static_cast<std::size_t>(count));
+    if (slots_.size() < static_cast<std::size_t>(count) * 2) {
+        slots_.assign(std::bit_ceil(static_cast<std::size_t>(count) * 2), 0);
+        for (int i = 0; i < Count(); ++i) AddToIndex(i);
+    }
+}
+
 void TFolderModel::Append(std::vector<TNamespace>&& items) {
     if (items.empty()) return;
     const int first = Count();
-    if (items_.empty()) {
-        items_ = std::move(items);
-    } else {
-        items_.insert(items_.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    }
+    items_.insert(items_.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     if (slots_.size() < items_.size() * 2) {
         RebuildIndex();
     } else {

@@ -28,6 +28,8 @@ public:
     static std::string_view KeyOf(const TNamespace& item);
 
     void Append(std::vector<TNamespace>&& items);
+    // Makes room for this many items in all, so that appending them moves nothing.
+    void Reserve(int count);
     void Replace(int index, TNamespace item);
     void Remove(std::vector<int> indices);
     void Clear();

@@ -116,18 +116,19 @@ std::vector<TNamespace> ComputerItems() {
 }  // namespace
 
 int ReadFolder(const std::string& folder, const ListingFilter& filter, const std::atomic<bool>& cancelled,
-               const BatchSink& sink) {
+               const BatchSink& sink, const CountSink& count) {
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return errno;
     std::vector<std::string> names;
     const int error = ReadNames(folderFd, names, cancelled);
+    if (error == 0 && count) count(names.size());
     if (error == 0 && !cancelled) JudgeNames(folderFd, names, EntryJudge(folder, filter), cancelled, sink);
     ::close(folderFd);
     return error;
 }
 
 int ReadListing(const TNamespace& folder, const ListingFilter& filter, const std::atomic<bool>& cancelled,
-                const BatchSink& sink) {
+                const BatchSink& sink, const CountSink& count) {
     switch (folder.Kind()) {
         case ItemKind::Computer:
             sink(ComputerItems());
@@ -138,12 +139,12 @@ int ReadListing(const TNamespace& folder, const ListingFilter& filter, const std
             sink(std::move(fixed));
             // Without a desktop folder the desktop holds only the fixed items.
             if (DesktopPath() == HomePath()) return 0;
-            return ReadFolder(folder.FileSystemFolder(), filter, cancelled, sink);
+            return ReadFolder(folder.FileSystemFolder(), filter, cancelled, sink, count);
         }
         case ItemKind::Volume:
         case ItemKind::File: break;
     }
-    return ReadFolder(folder.FileSystemFolder(), filter, cancelled, sink);
+    return ReadFolder(folder.FileSystemFolder(), filter, cancelled, sink, count);
 }
 
 NamedEntries ReadNamedEntries(const std::string& folder, const std::vector<std::string>& names,

@@ -17,15 +17,17 @@ struct ListingFilter {
 };
 
 using BatchSink = std::function<void(std::vector<TNamespace>&& batch)>;
+// Told how many entries a folder holds, once its names are read and before any batch.
+using CountSink = std::function<void(std::size_t count)>;
 
 // Reads the folder and hands its entries to `sink` in batches, from the reading threads. Stops
 // early when `cancelled` is set. Returns 0, or the errno that kept the folder from being read.
 int ReadFolder(const std::string& folder, const ListingFilter& filter, const std::atomic<bool>& cancelled,
-               const BatchSink& sink);
+               const BatchSink& sink, const CountSink& count = {});
 
 // Reads a virtual folder or a file-system folder, whichever the item is.
 int ReadListing(const TNamespace& folder, const ListingFilter& filter, const std::atomic<bool>& cancelled,
-                const BatchSink& sink);
+                const BatchSink& sink, const CountSink& count = {});
 
 struct NamedEntries {
     std::vector<TNamespace> present;   // exist and pass the filter
