@@ -40,6 +40,7 @@ FolderBrowser::FolderBrowser()
       self_(std::make_shared<FolderBrowser*>(this)) {}
 
 FolderBrowser::~FolderBrowser() {
+    if (TChangeNotifier* notifier = ExistingChangeNotifier()) notifier->UnregisterControlWatch(this);
     CancelJob();
     self_.reset();
 }
@@ -148,9 +149,11 @@ void FolderBrowser::StartChange(const FolderChanges& changes) {
 }
 
 void FolderBrowser::FolderChanged(const FolderChanges& changes) {
-    if (!active_) return;
+    // A change of a folder this pane no longer shows (its watch was not moved yet) is old news.
+    if (!active_ || (!changes.folder.empty() && changes.folder != currentFolder_.ParsingName())) return;
     // Changes seen while a listing is still coming in are applied once it is done.
     if (job_) {
+        deferredChanges_.folder = changes.folder;
         deferredChanges_.everything = deferredChanges_.everything || changes.everything;
         for (const std::string& name : changes.names) {
             if (std::find(deferredChanges_.names.begin(), deferredChanges_.names.end(), name) ==

@@ -130,16 +130,28 @@ void TChangeNotifier::ReadMountTableEvent() {
 void TChangeNotifier::Deliver(ChangeWatcher* pane) {
     const auto found = panes_.find(pane);
     if (found == panes_.end()) return;
-    const FolderChanges changes = std::move(found->second.pending);
+    FolderChanges changes = std::move(found->second.pending);
     found->second.pending = {};
+    changes.folder = found->second.folder;
     if (changes.everything || !changes.names.empty()) pane->FolderChanged(changes);
 }
 
-TChangeNotifier& GlobalChangeNotifier() {
+namespace {
+
+QPointer<TChangeNotifier>& TheNotifier() {
     static QPointer<TChangeNotifier> notifier;
+    return notifier;
+}
+
+}  // namespace
+
+TChangeNotifier& GlobalChangeNotifier() {
+    QPointer<TChangeNotifier>& notifier = TheNotifier();
     if (notifier.isNull()) {
         notifier = new TChangeNotifier;
         notifier->setParent(QCoreApplication::instance());
     }
     return *notifier;
 }
+
+TChangeNotifier* ExistingChangeNotifier() { return TheNotifier().data(); }

@@ -14,6 +14,7 @@ class QSocketNotifier;
 class QTimer;
 
 struct FolderChanges {
+    std::string folder;              // the parsing name of the folder watched
     bool everything = false;         // read the whole folder again
     std::vector<std::string> names;  // entries created, deleted, renamed or changed
 };
@@ -65,5 +66,7 @@ private:
     std::map<ChangeWatcher*, PaneWatch> panes_;
 };
 
-// The notifier every pane registers with.
+// The notifier every pane registers with; made on first use.
 TChangeNotifier& GlobalChangeNotifier();
+// The notifier if it was made, else null (for panes going away).
+TChangeNotifier* ExistingChangeNotifier();

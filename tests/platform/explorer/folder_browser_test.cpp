@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include "platform/framework/message_box.h"
@@ -275,6 +276,29 @@ TEST_F(ChangeTracking, RefreshAdmitsEveryItemAgain) {
     probe.browser.RefreshFolder();
     ASSERT_TRUE(WaitUntil([&] { return probe.finished == 2; }));
     EXPECT_EQ(probe.Names(), (std::set<std::string>{"a"}));
+}
+
+// Needs the right to mount (root in a mount namespace of its own, as in the test sandbox).
+TEST(MountTracking, MyComputerFollowsMountsAndUnmounts) {
+    TempFolder point;
+    Probe probe;
+    GlobalChangeNotifier().ChangeDispatchDelay = 100;
+    GlobalChangeNotifier().RegisterControlWatch(&probe.browser);
+    probe.browser.SetActive(true);
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished == 1; }));
+    GlobalChangeNotifier().SetControlWatchFolder(&probe.browser, std::string(kComputerParsingName));
+    // A tmpfs named like a device passes for a real volume.
+    if (::mount("/dev/kivro-test", point.Path().c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GlobalChangeNotifier().UnregisterControlWatch(&probe.browser);
+        GTEST_SKIP() << "mounting is not allowed here";
+    }
+    const bool appeared = WaitUntil([&] { return probe.Lists(point.Path()); }, 3000);
+    ::umount(point.Path().c_str());
+    const bool disappeared = WaitUntil([&] { return !probe.Lists(point.Path()); }, 3000);
+    GlobalChangeNotifier().UnregisterControlWatch(&probe.browser);
+    EXPECT_TRUE(appeared);
+    EXPECT_TRUE(disappeared);
+    EXPECT_GE(probe.notified, 2);
 }
 
 }  // namespace
