@@ -75,6 +75,12 @@ public:
 
     void FolderChanged(const FolderChanges& changes) override;
 
+    // Controls of the layer that follow the pane (the path box, the history) observe the folders
+    // it shows without taking the program's events. Told after OnRootRebuild, before the listing.
+    using FolderObserver = std::function<void(FolderBrowser& pane, const TNamespace& folder)>;
+    int AddFolderObserver(FolderObserver observer);
+    void RemoveFolderObserver(int id);
+
 private:
     enum class JobPurpose { Browse, Refresh, ChangeAll, ChangeNamed };
     struct Job;
@@ -105,6 +111,9 @@ private:
     bool admissionFailed_ = false;
     FolderChanges deferredChanges_;
     bool haveDeferredChanges_ = false;
+
+    std::vector<std::pair<int, FolderObserver>> folderObservers_;
+    int nextObserverId_ = 1;
 
     std::unique_ptr<QObject> context_;  // target of the queued calls; going away drops them
     std::shared_ptr<FolderBrowser*> self_;
