@@ -50,7 +50,9 @@ public:
         facts->isHidden = name.starts_with('.') || hiddenNames_.contains(name);
         if (facts->isHidden && !filter_.hidden) return std::nullopt;
         if (facts->isFolder ? !filter_.folders : !filter_.nonFolders) return std::nullopt;
-        return TNamespace::File(JoinPath(folder_, name), *facts);
+        TNamespace item = TNamespace::File(JoinPath(folder_, name), *facts);
+        item.SortKey();
+        return item;
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/shell/volumes.h"
+#include "platform/text/collation.h"
 #include "platform/text/utf8.h"
 
 namespace {
@@ -117,6 +118,11 @@ std::string TNamespace::NameInFolder() const {
 std::string TNamespace::DisplayName() const {
     if (!label_.empty()) return utf8::Sanitized(label_);
     return utf8::Sanitized(NameInFolder());
+}
+
+const std::string& TNamespace::SortKey() const {
+    if (sortKey_.empty()) sortKey_ = CollationKey(label_.empty() ? NameInFolder() : label_);
+    return sortKey_;
 }
 
 std::string TNamespace::FileSystemFolder() const {

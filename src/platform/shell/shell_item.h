@@ -66,6 +66,9 @@ public:
     ItemId AbsolutePIDL() const { return {kind_, path_}; }
 
     const FileFacts& Facts() const { return facts_; }
+    // The collation key of the display name, made on first use (the folder readers make it on
+    // their own threads, so that sorting a large folder costs the main thread no collation).
+    const std::string& SortKey() const;
     // The folder to read for this item's listing ("" for My Computer).
     std::string FileSystemFolder() const;
 
@@ -74,6 +77,7 @@ private:
 
     std::string path_;
     std::string label_;  // display name of virtual items and volumes
+    mutable std::string sortKey_;
     FileFacts facts_;
     ItemKind kind_ = ItemKind::File;
 };
