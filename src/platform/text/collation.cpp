@@ -1,6 +1,7 @@
 #include "platform/text/collation.h"
 
 #include <memory>
+#include <string_view>
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 #include <unicode/ustring.h>
@@ -15,8 +16,11 @@ struct CollatorCloser {
 // One collator per thread: ICU collators must not be shared between threads.
 UCollator* ThreadCollator() {
     thread_local std::unique_ptr<UCollator, CollatorCloser> collator = [] {
+        // The C and POSIX locales map to ICU's "en_US_POSIX", which orders by code point and so
+        // puts every upper-case letter first; the root collation is the neutral order they mean.
+        const std::string_view locale = uloc_getDefault();
         UErrorCode status = U_ZERO_ERROR;
-        UCollator* made = ucol_open(uloc_getDefault(), &status);
+        UCollator* made = ucol_open(locale == "en_US_POSIX" ? "" : locale.data(), &status);
         if (U_FAILURE(status)) {
             status = U_ZERO_ERROR;
             made = ucol_open("", &status);  // the root collation

@@ -1,0 +1,209 @@
+#include "platform/explorer/pane_order.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+int Compare(const std::string& a, const std::string& b) { return a.compare(b); }
+
+}  // namespace
+
+void TPaneOrder::SetColumns(std::vector<TPaneColumn> columns) {
+    columns_ = std::move(columns);
+    const int count = static_cast<int>(columns_.size());
+    if (sortColumn_ >= count) sortColumn_ = 0;
+    if (groupingColumn_ >= count) groupingColumn_ = 0;
+}
+
+void TPaneOrder::SetSort(int column, TSortDirection direction) {
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return;
+    sortColumn_ = column;
+    direction_ = direction;
+}
+
+bool TPaneOrder::SetGroupingColumn(int column) {
+    if (column == -1) {
+        groupingColumn_ = -1;
+        return true;
+    }
+    if (column < 0 || column >= static_cast<int>(columns_.size())) return false;
+    groupingColumn_ = column;
+    return true;
+}
+
+void TPaneOrder::SetGrouped(bool grouped) { grouped_ = grouped; }
+
+ColumnKind TPaneOrder::SortKind() const { return columns_[static_cast<std::size_t>(sortColumn_)].kind; }
+
+int TPaneOrder::KnownGroupOf(const TGroupKey& key) const {
+    for (std::size_t i = 0; i < groupInfos_.size(); ++i) {
+        if (groupInfos_[i].caption == key.caption) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+// The groups present, ordered by rank, then by caption in collation order.
+void TPaneOrder::CollectGroups(const TFolderModel& model, std::int64_t nowNs) {
+    groupInfos_.clear();
+    if (!grouped_ || groupingColumn_ < 0) return;
+    const ColumnKind kind = columns_[static_cast<std::size_t>(groupingColumn_)].kind;
+    for (int i = 0; i < model.Count(); ++i) {
+        TGroupKey key = GroupKey(kind, model.At(i), nowNs);
+        if (KnownGroupOf(key) < 0) groupInfos_.push_back({key.rank, std::move(key.captionKey), std::move(key.caption)});
+    }
+    std::sort(groupInfos_.begin(), groupInfos_.end(), [](const GroupInfo& a, const GroupInfo& b) {
+        return a.rank != b.rank ? a.rank < b.rank : a.captionKey < b.captionKey;
+    });
+}
+
+TPaneOrder::Record TPaneOrder::MakeRecord(const TFolderModel& model, int index, std::int64_t nowNs) {
+    const TNamespace& item = model.At(index);
+    Record record{index, 0, 0, nullptr, std::hash<std::string>{}(item.SortKey()),
+                  static_cast<std::uint8_t>(item.IsFolder() ? 0 : 1)};
+    if (grouped_ && groupingColumn_ >= 0) {
+        record.group = KnownGroupOf(GroupKey(columns_[static_cast<std::size_t>(groupingColumn_)].kind, item, nowNs));
+    }
+    if (SortsByValue()) {
+        const ColumnKind kind = SortKind();
+        if (kind == ColumnKind::Type) {
+            record.typeKey = &TypeSortKey(item);
+        } else if (kind != ColumnKind::Name) {
+            record.number = SortValue(kind, item).number;
+        }
+    }
+    return record;
+}
+
+bool TPaneOrder::Less(const TFolderModel& model, const Record& a, const Record& b) const {
+    if (a.group != b.group) return a.group < b.group;
+    if (!SortsByValue()) return a.model < b.model;
+    if (a.folderRank != b.folderRank) return a.folderRank < b.folderRank;
+    const ColumnKind kind = SortKind();
+    int order = 0;
+    if (kind == ColumnKind::Name) {
+        order = Compare(model.At(a.model).SortKey(), model.At(b.model).SortKey());
+    } else if (kind == ColumnKind::Type) {
+        order = Compare(*a.typeKey, *b.typeKey);
+    } else {
+        order = a.number < b.number ? -1 : (a.number > b.number ? 1 : 0);
+    }
+    if (order != 0) return direction_ == esdAscending ? order < 0 : order > 0;
+    if (kind != ColumnKind::Name) {
+        order = Compare(model.At(a.model).SortKey(), model.At(b.model).SortKey());
+        if (order != 0) return order < 0;
+    }
+    // Names equal but for case or accents: by their bytes, so the order never depends on arrival.
+    order = model.At(a.model).ParsingName().compare(model.At(b.model).ParsingName());
+    if (order != 0) return order < 0;
+    return a.model < b.model;
+}
+
+bool TPaneOrder::SameOrderValues(const Record& a, const Record& b) const {
+    return a.group == b.group && a.number == b.number && a.typeKey == b.typeKey && a.nameHash == b.nameHash &&
+           a.folderRank == b.folderRank;
+}
+
+void TPaneOrder::SortRecords(const TFolderModel& model, std::vector<Record>& records) const {
+    std::sort(records.begin(), records.end(), [&](const Record& a, const Record& b) { return Less(model, a, b); });
+}
+
+void TPaneOrder::Rebuild(const TFolderModel& model, std::int64_t nowNs) {
+    CollectGroups(model, nowNs);
+    records_.clear();
+    records_.reserve(static_cast<std::size_t>(model.Count()));
+    for (int i = 0; i < model.Count(); ++i) records_.push_back(MakeRecord(model, i, nowNs));
+    SortRecords(model, records_);
+    Reindex();
+    RebuildGroups();
+}
+
+void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange& change, std::int64_t nowNs) {
+    using Kind = FolderModelChange::Kind;
+    switch (change.kind) {
+        case Kind::Cleared:
+            records_.clear();
+            rowOf_.clear();
+            groups_.clear();
+            groupInfos_.clear();
+            return;
+        case Kind::Appended: {
+            std::vector<Record> added;
+            added.reserve(static_cast<std::size_t>(change.count));
+            for (int i = change.first; i < change.first + change.count; ++i) {
+                added.push_back(MakeRecord(model, i, nowNs));
+                if (added.back().group < 0) return Rebuild(model, nowNs);  // a new group
+            }
+            SortRecords(model, added);
+            std::vector<Record> merged;
+            merged.reserve(records_.size() + added.size());
+            std::merge(records_.begin(), records_.end(), added.begin(), added.end(), std::back_inserter(merged),
+                       [&](const Record& a, const Record& b) { return Less(model, a, b); });
+            records_ = std::move(merged);
+            break;
+        }
+        case Kind::Removed: {
+            // Model indices above a removed one move down by the number removed below them.
+            const std::vector<int>& removed = change.removed;
+            std::erase_if(records_, [&](const Record& record) {
+                return std::binary_search(removed.begin(), removed.end(), record.model);
+            });
+            for (Record& record : records_) {
+                record.model -= static_cast<int>(std::lower_bound(removed.begin(), removed.end(), record.model) -
+                                                 removed.begin());
+            }
+            break;
+        }
+        case Kind::Changed: {
+            const int row = RowOf(change.first);
+            Record updated = MakeRecord(model, change.first, nowNs);
+            if (updated.group < 0) return Rebuild(model, nowNs);
+            if (SameOrderValues(updated, records_[static_cast<std::size_t>(row)])) return;
+            records_.erase(records_.begin() + row);
+            const auto place = std::lower_bound(records_.begin(), records_.end(), updated,
+                                                [&](const Record& a, const Record& b) { return Less(model, a, b); });
+            records_.insert(place, updated);
+            break;
+        }
+    }
+    Reindex();
+    RebuildGroups();
+}
+
+void TPaneOrder::Reindex() {
+    rowOf_.assign(records_.size(), -1);
+    for (std::size_t row = 0; row < records_.size(); ++row) {
+        rowOf_[static_cast<std::size_t>(records_[row].model)] = static_cast<int>(row);
+    }
+}
+
+void TPaneOrder::RebuildGroups() {
+    groups_.clear();
+    if (!grouped_ || groupingColumn_ < 0) return;
+    for (std::size_t row = 0; row < records_.size(); ++row) {
+        const int group = records_[row].group;
+        if (groups_.empty() || groupInfos_[static_cast<std::size_t>(group)].caption != groups_.back().caption) {
+            const std::string& caption = groupInfos_[static_cast<std::size_t>(group)].caption;
+            const bool collapsed = std::find(collapsedCaptions_.begin(), collapsedCaptions_.end(), caption) !=
+                                   collapsedCaptions_.end();
+            groups_.push_back({static_cast<int>(row), 0, caption, collapsed});
+        }
+        ++groups_.back().rowCount;
+    }
+}
+
+void TPaneOrder::SetGroupCollapsed(int group, bool collapsed) {
+    if (group < 0 || group >= static_cast<int>(groups_.size())) return;
+    TGroup& target = groups_[static_cast<std::size_t>(group)];
+    target.collapsed = collapsed;
+    std::erase(collapsedCaptions_, target.caption);
+    if (collapsed) collapsedCaptions_.push_back(target.caption);
+}
+
+void TPaneOrder::SetAllGroupsCollapsed(bool collapsed) {
+    collapsedCaptions_.clear();
+    for (TGroup& group : groups_) {
+        group.collapsed = collapsed;
+        if (collapsed) collapsedCaptions_.push_back(group.caption);
+    }
+}

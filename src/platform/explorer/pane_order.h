@@ -1,0 +1,93 @@
+#pragma once
+
+// The order in which a pane shows its model: sorted by one column in one direction (or in listing
+// order), folders first, optionally grouped by a column. Kept up to date as the model changes:
+// appended items are merged in, changed items move only when their sort values changed, removed
+// items drop out. Rows are positions in display order; each row names a model index.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/explorer/folder_model.h"
+#include "platform/explorer/pane_columns.h"
+
+enum TSortDirection { esdNone, esdAscending, esdDescending };
+
+struct TGroup {
+    int firstRow = 0;
+    int rowCount = 0;
+    std::string caption;
+    bool collapsed = false;
+};
+
+class TPaneOrder {
+public:
+    void SetColumns(std::vector<TPaneColumn> columns);
+    const std::vector<TPaneColumn>& Columns() const { return columns_; }
+
+    int SortColumn() const { return sortColumn_; }
+    TSortDirection SortDirection() const { return direction_; }
+    // One sort column at a time; esdNone shows the listing order.
+    void SetSort(int column, TSortDirection direction);
+
+    int GroupingColumn() const { return groupingColumn_; }
+    // A column index that names no column is refused: the grouping column stays as it was.
+    bool SetGroupingColumn(int column);
+    bool Grouped() const { return grouped_; }
+    void SetGrouped(bool grouped);
+
+    // Orders the whole model again. `nowNs` dates the age groups.
+    void Rebuild(const TFolderModel& model, std::int64_t nowNs);
+    void ApplyChange(const TFolderModel& model, const FolderModelChange& change, std::int64_t nowNs);
+
+    int RowCount() const { return static_cast<int>(records_.size()); }
+    int ModelIndexAt(int row) const { return records_[static_cast<std::size_t>(row)].model; }
+    int RowOf(int modelIndex) const { return rowOf_[static_cast<std::size_t>(modelIndex)]; }
+
+    // Groups in display order (empty when not grouped); only groups that hold items.
+    const std::vector<TGroup>& Groups() const { return groups_; }
+    void SetGroupCollapsed(int group, bool collapsed);
+    void SetAllGroupsCollapsed(bool collapsed);
+
+private:
+    struct Record {
+        int model;
+        int group;                           // position of the item's group, 0 when not grouped
+        std::int64_t number;                 // the sort column's numeric value
+        const std::string* typeKey;          // the type's key when sorting by type (shared, stable)
+        std::uint64_t nameHash;              // tells whether a changed item's name key changed
+        std::uint8_t folderRank;             // folders 0, the rest 1
+    };
+
+    Record MakeRecord(const TFolderModel& model, int index, std::int64_t nowNs);
+    bool Less(const TFolderModel& model, const Record& a, const Record& b) const;
+    bool SameOrderValues(const Record& a, const Record& b) const;
+    void SortRecords(const TFolderModel& model, std::vector<Record>& records) const;
+    void Reindex();
+    void RebuildGroups();
+    ColumnKind SortKind() const;
+    bool SortsByValue() const { return direction_ != esdNone && sortColumn_ >= 0; }
+    // The position of the item's group; -1 when its group is not known yet.
+    int KnownGroupOf(const TGroupKey& key) const;
+    void CollectGroups(const TFolderModel& model, std::int64_t nowNs);
+
+    std::vector<TPaneColumn> columns_;
+    int sortColumn_ = 0;
+    TSortDirection direction_ = esdAscending;
+    int groupingColumn_ = 0;
+    bool grouped_ = false;
+
+    std::vector<Record> records_;  // in display order
+    std::vector<int> rowOf_;       // model index → row
+    std::vector<TGroup> groups_;
+
+    // Groups by caption: their rank and caption, in group order.
+    struct GroupInfo {
+        std::int64_t rank;
+        std::string captionKey;
+        std::string caption;
+    };
+    std::vector<GroupInfo> groupInfos_;  // ordered
+    std::vector<std::string> collapsedCaptions_;
+};

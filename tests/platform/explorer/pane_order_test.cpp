@@ -1,0 +1,146 @@
+#include "platform/explorer/pane_order.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "platform/text/collation.h"
+
+namespace {
+
+constexpr std::int64_t kNow = 2'000'000'000LL * 1'000'000'000LL;
+constexpr std::int64_t kDay = 24LL * 3600 * 1'000'000'000LL;
+
+struct Entry {
+    std::string name;
+    std::int64_t size = 0;
+    std::int64_t ageDays = 0;
+    bool folder = false;
+    std::uint32_t permissions = 0644;
+};
+
+TNamespace Make(const Entry& entry) {
+    FileFacts facts;
+    facts.isFolder = entry.folder;
+    facts.size = entry.folder ? 0 : entry.size;
+    facts.modifiedNs = kNow - entry.ageDays * kDay;
+    facts.mode = (entry.folder ? S_IFDIR : S_IFREG) | entry.permissions;
+    return TNamespace::File("/folder/" + entry.name, facts);
+}
+
+class PaneOrder : public testing::Test {
+protected:
+    void SetUp() override {
+        order.SetColumns(ColumnsFor(Make({"folder", 0, 0, true})));
+        std::vector<TNamespace> items;
+        for (const Entry& entry : entries) items.push_back(Make(entry));
+        model.Append(std::move(items));
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (int row = 0; row < order.RowCount(); ++row) names.push_back(model.At(order.ModelIndexAt(row)).NameInFolder());
+        return names;
+    }
+
+    std::vector<std::string> Captions() const {
+        std::vector<std::string> captions;
+        for (const TGroup& group : order.Groups()) captions.push_back(group.caption + ":" + std::to_string(group.rowCount));
+        return captions;
+    }
+
+    void Sort(int column, TSortDirection direction) {
+        order.SetSort(column, direction);
+        order.Rebuild(model, kNow);
+    }
+
+    std::vector<Entry> entries = {
+        {"file10.txt", 2000, 400},  {"file2.txt", 10, 3},       {"File1.txt", 0, 0},
+        {"zeta", 0, 0, true},       {"alpha", 0, 40, true},     {"Beta.jpg", 5'000'000, 10},
+        {"9lives.doc", 20'000, 100, false, 0755}, {"_under", 2'000'000'000, 1000}};
+    TFolderModel model;
+    TPaneOrder order;
+};
+
+TEST_F(PaneOrder, SortsFoldersFirstInNaturalCaseInsensitiveOrder) {
+    Sort(0, esdAscending);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "zeta", "_under", "9lives.doc", "Beta.jpg", "File1.txt",
+                                                 "file2.txt", "file10.txt"}));
+    Sort(0, esdDescending);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"zeta", "alpha", "file10.txt", "file2.txt", "File1.txt", "Beta.jpg",
+                                                 "9lives.doc", "_under"}));
+    Sort(0, esdNone);  // the listing order
+    EXPECT_EQ(Names()[0], "file10.txt");
+    EXPECT_EQ(Names()[7], "_under");
+}
+
+TEST_F(PaneOrder, SortsByEveryColumnWithTiesByName) {
+    const struct {
+        int column;
+        TSortDirection direction;
+        std::vector<std::string> first;  // the first rows after the folders
+    } cases[] = {
+        {1, esdAscending, {"File1.txt", "file2.txt", "file10.txt", "9lives.doc"}},
+        {1, esdDescending, {"_under", "Beta.jpg", "9lives.doc", "file10.txt"}},
+        {2, esdAscending, {"_under", "file10.txt", "9lives.doc", "Beta.jpg"}},
+        {2, esdDescending, {"File1.txt", "file2.txt", "Beta.jpg", "9lives.doc"}},
+        {4, esdDescending, {"9lives.doc"}},
+    };
+    for (const auto& c : cases) {
+        Sort(c.column, c.direction);
+        const std::vector<std::string> names = Names();
+        EXPECT_EQ(std::vector<std::string>(names.begin() + 2, names.begin() + 2 + static_cast<long>(c.first.size())), c.first)
+            << "column " << c.column << " direction " << c.direction;
+    }
+}
+
+TEST_F(PaneOrder, GroupsByEachColumn) {
+    order.SetGrouped(true);
+    const struct {
+        int column;
+        std::vector<std::string> groups;
+    } cases[] = {
+        {0, {"0-9:1", "A:1", "B:1", "F:3", "Z:1", "Other:1"}},
+        {1, {"Folders:2", "Empty:1", "Tiny:2", "Small:1", "Medium:1", "Huge:1"}},
+        {2, {"Last 24 Hours:2", "Last Week:1", "Last Month:1", "Last Year:2", "Older:2"}},
+        {4, {"rw-r--r--:7", "rwxr-xr-x:1"}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(order.SetGroupingColumn(c.column));
+        Sort(0, esdAscending);
+        EXPECT_EQ(Captions(), c.groups) << "column " << c.column;
+    }
+    EXPECT_FALSE(order.SetGroupingColumn(7));  // names no column: refused, kept
+    EXPECT_EQ(order.GroupingColumn(), 4);
+    EXPECT_TRUE(order.SetGroupingColumn(-1));
+    order.Rebuild(model, kNow);
+    EXPECT_TRUE(order.Groups().empty());
+}
+
+TEST_F(PaneOrder, FollowsTheModelAsItChanges) {
+    order.SetGrouped(true);
+    order.SetGroupingColumn(0);
+    Sort(0, esdAscending);
+    order.SetGroupCollapsed(3, true);  // "F"
+    const auto apply = [&](const FolderModelChange& change) { order.ApplyChange(model, change, kNow); };
+    model.OnChange = apply;
+
+    model.Append({Make({"file3.txt"}), Make({"gamma"})});  // a new group "G" appears
+    EXPECT_EQ(Names()[5], "file3.txt");
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"0-9:1", "A:1", "B:1", "F:4", "G:1", "Z:1", "Other:1"}));
+    EXPECT_TRUE(order.Groups()[3].collapsed);
+
+    model.Remove({model.IndexOf("file10.txt"), model.IndexOf("alpha")});
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"0-9:1", "B:1", "F:3", "G:1", "Z:1", "Other:1"}));
+    for (int row = 0; row < order.RowCount(); ++row) EXPECT_EQ(order.RowOf(order.ModelIndexAt(row)), row);
+
+    order.SetGrouped(false);
+    Sort(1, esdAscending);
+    model.Replace(model.IndexOf("file2.txt"), Make({"file2.txt", 9'000'000'000}));  // grew: moves
+    EXPECT_EQ(Names().back(), "file2.txt");
+    const std::vector<std::string> before = Names();
+    model.Replace(model.IndexOf("Beta.jpg"), Make({"Beta.jpg", 5'000'000, 10}));  // unchanged: stays
+    EXPECT_EQ(Names(), before);
+}
+
+}  // namespace
