@@ -36,33 +36,57 @@ void TPaneOrder::SetGrouped(bool grouped) { grouped_ = grouped; }
 
 ColumnKind TPaneOrder::SortKind() const { return columns_[static_cast<std::size_t>(sortColumn_)].kind; }
 
-int TPaneOrder::KnownGroupOf(const TGroupKey& key) const {
-    for (std::size_t i = 0; i < groupInfos_.size(); ++i) {
-        if (groupInfos_[i].caption == key.caption) return static_cast<int>(i);
-    }
-    return -1;
+int TPaneOrder::KnownGroupOf(const std::string& caption) const {
+    const auto found = groupByCaption_.find(caption);
+    return found == groupByCaption_.end() ? -1 : found->second;
 }
 
 // The groups present, ordered by rank, then by caption in collation order.
-void TPaneOrder::CollectGroups(const TFolderModel& model, std::int64_t nowNs) {
+void TPaneOrder::CollectGroups(const TFolderModel& model, std::int64_t nowNs, std::vector<int>& groupOfItem) {
     groupInfos_.clear();
-    if (!grouped_ || groupingColumn_ < 0) return;
+    groupByCaption_.clear();
+    groupOfItem.assign(static_cast<std::size_t>(model.Count()), 0);
+    if (!IsGrouping()) return;
     const ColumnKind kind = columns_[static_cast<std::size_t>(groupingColumn_)].kind;
     for (int i = 0; i < model.Count(); ++i) {
         TGroupKey key = GroupKey(kind, model.At(i), nowNs);
-        if (KnownGroupOf(key) < 0) groupInfos_.push_back({key.rank, std::move(key.captionKey), std::move(key.caption)});
+        auto [found, added] = groupByCaption_.try_emplace(key.caption, static_cast<int>(groupInfos_.size()));
+        if (added) groupInfos_.push_back({key.rank, std::move(key.captionKey), std::move(key.caption)});
+        groupOfItem[static_cast<std::size_t>(i)] = found->second;
     }
-    std::sort(groupInfos_.begin(), groupInfos_.end(), [](const GroupInfo& a, const GroupInfo& b) {
-        return a.rank != b.rank ? a.rank < b.rank : a.captionKey < b.captionKey;
+    std::vector<int> position(groupInfos_.size());
+    std::vector<int> byOrder(groupInfos_.size());
+    for (std::size_t i = 0; i < byOrder.size(); ++i) byOrder[i] = static_cast<int>(i);
+    std::sort(byOrder.begin(), byOrder.end(), [&](int a, int b) {
+        const GroupInfo& x = groupInfos_[static_cast<std::size_t>(a)];
+        const GroupInfo& y = groupInfos_[static_cast<std::size_t>(b)];
+        return x.rank != y.rank ? x.rank < y.rank : x.captionKey < y.captionKey;
     });
+    std::vector<GroupInfo> ordered;
+    ordered.reserve(groupInfos_.size());
+    for (std::size_t i = 0; i < byOrder.size(); ++i) {
+        position[static_cast<std::size_t>(byOrder[i])] = static_cast<int>(i);
+        ordered.push_back(std::move(groupInfos_[static_cast<std::size_t>(byOrder[i])]));
+    }
+    groupInfos_ = std::move(ordered);
+    for (auto& [caption, index] : groupByCaption_) index = position[static_cast<std::size_t>(index)];
+    for (int& group : groupOfItem) group = position[static_cast<std::size_t>(group)];
 }
 
-TPaneOrder::Record TPaneOrder::MakeRecord(const TFolderModel& model, int index, std::int64_t nowNs) {
+int TPaneOrder::GroupOfItem(const TFolderModel& model, int index, std::int64_t nowNs) const {
+    if (!IsGrouping()) return 0;
+    const ColumnKind kind = columns_[static_cast<std::size_t>(groupingColumn_)].kind;
+    return KnownGroupOf(GroupKey(kind, model.At(index), nowNs).caption);
+}
+
+TPaneOrder::Record TPaneOrder::MakeRecord(const TFolderModel& model, int index, int group) const {
     const TNamespace& item = model.At(index);
-    Record record{index, 0, 0, nullptr, std::hash<std::string>{}(item.SortKey()),
+    const std::string& key = item.SortKey();
+    Record record{index, group, 0, nullptr, {0, 0}, std::hash<std::string>{}(key),
                   static_cast<std::uint8_t>(item.IsFolder() ? 0 : 1)};
-    if (grouped_ && groupingColumn_ >= 0) {
-        record.group = KnownGroupOf(GroupKey(columns_[static_cast<std::size_t>(groupingColumn_)].kind, item, nowNs));
+    // Big-endian, so that comparing the numbers compares the bytes.
+    for (std::size_t i = 0; i < 16 && i < key.size(); ++i) {
+        record.namePrefix[i / 8] |= static_cast<std::uint64_t>(static_cast<unsigned char>(key[i])) << (56 - 8 * (i % 8));
     }
     if (SortsByValue()) {
         const ColumnKind kind = SortKind();
@@ -75,6 +99,13 @@ TPaneOrder::Record TPaneOrder::MakeRecord(const TFolderModel& model, int index, 
     return record;
 }
 
+int TPaneOrder::CompareNames(const TFolderModel& model, const Record& a, const Record& b) {
+    for (int i = 0; i < 2; ++i) {
+        if (a.namePrefix[i] != b.namePrefix[i]) return a.namePrefix[i] < b.namePrefix[i] ? -1 : 1;
+    }
+    return Compare(model.At(a.model).SortKey(), model.At(b.model).SortKey());
+}
+
 bool TPaneOrder::Less(const TFolderModel& model, const Record& a, const Record& b) const {
     if (a.group != b.group) return a.group < b.group;
     if (!SortsByValue()) return a.model < b.model;
@@ -82,7 +113,7 @@ bool TPaneOrder::Less(const TFolderModel& model, const Record& a, const Record& 
     const ColumnKind kind = SortKind();
     int order = 0;
     if (kind == ColumnKind::Name) {
-        order = Compare(model.At(a.model).SortKey(), model.At(b.model).SortKey());
+        order = CompareNames(model, a, b);
     } else if (kind == ColumnKind::Type) {
         order = Compare(*a.typeKey, *b.typeKey);
     } else {
@@ -90,7 +121,7 @@ bool TPaneOrder::Less(const TFolderModel& model, const Record& a, const Record& 
     }
     if (order != 0) return direction_ == esdAscending ? order < 0 : order > 0;
     if (kind != ColumnKind::Name) {
-        order = Compare(model.At(a.model).SortKey(), model.At(b.model).SortKey());
+        order = CompareNames(model, a, b);
         if (order != 0) return order < 0;
     }
     // Names equal but for case or accents: by their bytes, so the order never depends on arrival.
@@ -109,10 +140,11 @@ void TPaneOrder::SortRecords(const TFolderModel& model, std::vector<Record>& rec
 }
 
 void TPaneOrder::Rebuild(const TFolderModel& model, std::int64_t nowNs) {
-    CollectGroups(model, nowNs);
+    std::vector<int> groupOfItem;
+    CollectGroups(model, nowNs, groupOfItem);
     records_.clear();
     records_.reserve(static_cast<std::size_t>(model.Count()));
-    for (int i = 0; i < model.Count(); ++i) records_.push_back(MakeRecord(model, i, nowNs));
+    for (int i = 0; i < model.Count(); ++i) records_.push_back(MakeRecord(model, i, groupOfItem[static_cast<std::size_t>(i)]));
     SortRecords(model, records_);
     Reindex();
     RebuildGroups();
@@ -126,13 +158,15 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
             rowOf_.clear();
             groups_.clear();
             groupInfos_.clear();
+            groupByCaption_.clear();
             return;
         case Kind::Appended: {
             std::vector<Record> added;
             added.reserve(static_cast<std::size_t>(change.count));
             for (int i = change.first; i < change.first + change.count; ++i) {
-                added.push_back(MakeRecord(model, i, nowNs));
-                if (added.back().group < 0) return Rebuild(model, nowNs);  // a new group
+                const int group = GroupOfItem(model, i, nowNs);
+                if (group < 0) return Rebuild(model, nowNs);  // a new group
+                added.push_back(MakeRecord(model, i, group));
             }
             SortRecords(model, added);
             std::vector<Record> merged;
@@ -156,8 +190,9 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
         }
         case Kind::Changed: {
             const int row = RowOf(change.first);
-            Record updated = MakeRecord(model, change.first, nowNs);
-            if (updated.group < 0) return Rebuild(model, nowNs);
+            const int group = GroupOfItem(model, change.first, nowNs);
+            if (group < 0) return Rebuild(model, nowNs);
+            Record updated = MakeRecord(model, change.first, group);
             if (SameOrderValues(updated, records_[static_cast<std::size_t>(row)])) return;
             records_.erase(records_.begin() + row);
             const auto place = std::lower_bound(records_.begin(), records_.end(), updated,

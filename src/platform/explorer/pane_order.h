@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/explorer/folder_model.h"
@@ -53,15 +54,17 @@ public:
 private:
     struct Record {
         int model;
-        int group;                           // position of the item's group, 0 when not grouped
-        std::int64_t number;                 // the sort column's numeric value
-        const std::string* typeKey;          // the type's key when sorting by type (shared, stable)
-        std::uint64_t nameHash;              // tells whether a changed item's name key changed
-        std::uint8_t folderRank;             // folders 0, the rest 1
+        int group;                    // position of the item's group, 0 when not grouped
+        std::int64_t number;          // the sort column's numeric value
+        const std::string* typeKey;   // the type's key when sorting by type (shared, stable)
+        std::uint64_t namePrefix[2];  // the first 16 bytes of the name key: most ties end here
+        std::uint64_t nameHash;       // tells whether a changed item's name key changed
+        std::uint8_t folderRank;      // folders 0, the rest 1
     };
 
-    Record MakeRecord(const TFolderModel& model, int index, std::int64_t nowNs);
+    Record MakeRecord(const TFolderModel& model, int index, int group) const;
     bool Less(const TFolderModel& model, const Record& a, const Record& b) const;
+    static int CompareNames(const TFolderModel& model, const Record& a, const Record& b);
     bool SameOrderValues(const Record& a, const Record& b) const;
     void SortRecords(const TFolderModel& model, std::vector<Record>& records) const;
     void Reindex();
@@ -69,8 +72,11 @@ private:
     ColumnKind SortKind() const;
     bool SortsByValue() const { return direction_ != esdNone && sortColumn_ >= 0; }
     // The position of the item's group; -1 when its group is not known yet.
-    int KnownGroupOf(const TGroupKey& key) const;
-    void CollectGroups(const TFolderModel& model, std::int64_t nowNs);
+    int KnownGroupOf(const std::string& caption) const;
+    // Finds the groups present and each item's group position (in groupOfItem).
+    void CollectGroups(const TFolderModel& model, std::int64_t nowNs, std::vector<int>& groupOfItem);
+    int GroupOfItem(const TFolderModel& model, int index, std::int64_t nowNs) const;
+    bool IsGrouping() const { return grouped_ && groupingColumn_ >= 0; }
 
     std::vector<TPaneColumn> columns_;
     int sortColumn_ = 0;
@@ -89,5 +95,6 @@ private:
         std::string caption;
     };
     std::vector<GroupInfo> groupInfos_;  // ordered
+    std::unordered_map<std::string, int> groupByCaption_;
     std::vector<std::string> collapsedCaptions_;
 };
