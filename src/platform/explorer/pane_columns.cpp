@@ -118,7 +118,7 @@ std::vector<TPaneColumn> ColumnsFor(const TNamespace& folder) {
     }
     return {{ColumnKind::Name, "Name", 240, false},
             {ColumnKind::Size, "Size", 80, true},
-            {ColumnKind::Modified, "Modified", 130, false},
+            {ColumnKind::Modified, "Modified", 150, false},
             {ColumnKind::Type, "Type", 150, false},
             {ColumnKind::Attributes, "Attributes", 90, false}};
 }

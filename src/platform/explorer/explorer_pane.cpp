@@ -1,0 +1,855 @@
+#include "platform/explorer/explorer_pane.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QFile>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRubberBand>
+#include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyle>
+#include <QUrl>
+#include <algorithm>
+#include <functional>
+
+#include "platform/explorer/path_box.h"
+#include "platform/framework/application.h"
+#include "platform/framework/exceptions.h"
+
+namespace {
+
+constexpr int kMargin = 4;
+
+std::int64_t NowNs() { return QDateTime::currentMSecsSinceEpoch() * 1'000'000; }
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// Key numbers the program tests keys by.
+int KeyCodeOf(const QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) return 13;
+    if (key == Qt::Key_Space) return 32;
+    if (key == Qt::Key_Tab) return 9;
+    if (key == Qt::Key_Escape) return 27;
+    if (key == Qt::Key_Backspace) return 8;
+    if (key == Qt::Key_Left) return 37;
+    if (key == Qt::Key_Up) return 38;
+    if (key == Qt::Key_Right) return 39;
+    if (key == Qt::Key_Down) return 40;
+    if (key == Qt::Key_Insert) return 45;
+    if (key == Qt::Key_Delete) return 46;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9) return 48 + (key - Qt::Key_0);
+    if (key >= Qt::Key_A && key <= Qt::Key_Z) return 65 + (key - Qt::Key_A);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
+    return key;
+}
+
+TMouseButton ButtonOf(Qt::MouseButton button) {
+    if (button == Qt::RightButton) return mbRight;
+    if (button == Qt::MiddleButton) return mbMiddle;
+    return mbLeft;
+}
+
+TCommonMouseButton CommonButtonOf(Qt::MouseButton button) {
+    if (button == Qt::LeftButton) return cmbLeft;
+    if (button == Qt::RightButton) return cmbRight;
+    if (button == Qt::MiddleButton) return cmbMiddle;
+    return cmbNone;
+}
+
+}  // namespace
+
+// ---- items and columns -------------------------------------------------------------------------
+
+bool TEasyItem::Selected() const { return pane_ != nullptr && pane_->IsSelected(index_); }
+
+void TEasyItem::SetSelected(bool selected) {
+    if (!pane_) return;
+    pane_->SetSelectedIndex(index_, selected);
+    pane_->NotifySelectionChanged();
+}
+
+std::string TEasyItem::Caption() const { return pane_ ? pane_->Model().At(index_).DisplayName() : std::string(); }
+
+bool TEasyItem::PointOnItem(QPoint contentPoint) const {
+    return pane_ && pane_->layout_.RowRect(pane_->order_.RowOf(index_)).contains(contentPoint);
+}
+
+void TEasyItem::ScrollIntoView() const {
+    if (pane_) pane_->EnsureRowVisible(pane_->order_.RowOf(index_));
+}
+
+std::string TEasyColumn::Caption() const { return pane_->order_.Columns()[static_cast<std::size_t>(index_)].caption; }
+bool TEasyColumn::Visible() const { return !pane_->header_->isSectionHidden(index_); }
+int TEasyColumn::Width() const { return pane_->header_->sectionSize(index_); }
+
+TSortDirection TEasyColumn::SortDirection() const {
+    return pane_->order_.SortColumn() == index_ ? pane_->order_.SortDirection() : esdNone;
+}
+
+void TEasyColumn::SetSortDirection(TSortDirection direction) {
+    if (!pane_ || index_ < 0 || index_ >= pane_->HeaderColumnCount()) return;
+    pane_->order_.SetSort(index_, direction);
+    pane_->ResortAll();
+}
+
+// ---- construction ------------------------------------------------------------------------------
+
+TVirtualExplorerEasyListview::TVirtualExplorerEasyListview(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(true);
+    viewport()->setBackgroundRole(QPalette::Base);
+    headerModel_ = new QStandardItemModel(this);
+    header_ = new QHeaderView(Qt::Horizontal, this);
+    header_->setModel(headerModel_);
+    header_->setSectionsMovable(true);
+    header_->setSectionsClickable(true);
+    header_->setSortIndicatorShown(true);
+    header_->setSortIndicatorClearable(true);
+    header_->setStretchLastSection(false);
+    header_->hide();
+    connect(header_, &QHeaderView::sectionClicked, this, [this](int logical) {
+        focusedColumn_ = logical;
+        const bool ascending = order_.SortColumn() == logical && order_.SortDirection() == esdAscending;
+        Column(logical).SetSortDirection(ascending ? esdDescending : esdAscending);
+    });
+    connect(header_, &QHeaderView::sectionResized, this, [this] { Relayout(); });
+    connect(header_, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
+    rubberBand_ = new QRubberBand(QRubberBand::Rectangle, viewport());
+
+    Model().OnChange = [this](const FolderModelChange& change) { ModelChanged(change); };
+    folderObserver_ = AddFolderObserver([this](FolderBrowser&, const TNamespace& folder) { FolderShown(folder); });
+    SetColumnsFor(CurrentFolder());
+    shownFolder_ = CurrentFolder().ParsingName();
+    Relayout();
+}
+
+TVirtualExplorerEasyListview::~TVirtualExplorerEasyListview() {
+    RemoveFolderObserver(folderObserver_);
+    if (pathBox_ && pathBox_->LinkedPane() == this) pathBox_->SetLinkedPane(nullptr);
+    Model().OnChange = nullptr;
+}
+
+// ---- folders and view states -------------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::SetColumnsFor(const TNamespace& folder) {
+    order_.SetColumns(ColumnsFor(folder));
+    headerModel_->clear();
+    headerModel_->setColumnCount(HeaderColumnCount());
+    for (int i = 0; i < HeaderColumnCount(); ++i) {
+        const TPaneColumn& column = order_.Columns()[static_cast<std::size_t>(i)];
+        headerModel_->setHorizontalHeaderItem(i, new QStandardItem(Text(column.caption)));
+    }
+    for (int i = 0; i < HeaderColumnCount(); ++i) {
+        header_->resizeSection(i, order_.Columns()[static_cast<std::size_t>(i)].defaultWidth);
+        header_->setSectionHidden(i, false);
+    }
+    focusedColumn_ = -1;
+}
+
+// Called when the pane shows another folder: the view settings of the folder left are kept,
+// those stored for the folder entered are put in place.
+void TVirtualExplorerEasyListview::FolderShown(const TNamespace& folder) {
+    const bool perFolder = (options_ & eloPerFolderStorage) != 0;
+    if (perFolder && !shownFolder_.empty()) viewStates_.Store(shownFolder_, CurrentViewState());
+    const bool kindChanged = (folder.Kind() == ItemKind::Computer) != (order_.Columns().size() == 4);
+    if (kindChanged) SetColumnsFor(folder);
+    shownFolder_ = folder.ParsingName();
+    if (perFolder) {
+        if (const TFolderViewState* state = viewStates_.Find(shownFolder_)) ApplyViewState(*state);
+    }
+    selected_.clear();
+    selectionCount_ = 0;
+    focus_ = -1;
+    anchorRow_ = -1;
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
+TFolderViewState TVirtualExplorerEasyListview::CurrentViewState() const {
+    TFolderViewState state;
+    state.view = style_;
+    for (int visual = 0; visual < header_->count(); ++visual) {
+        const int logical = header_->logicalIndex(visual);
+        state.columns.push_back({logical, header_->sectionSize(logical), !header_->isSectionHidden(logical)});
+    }
+    state.sortColumn = order_.SortDirection() == esdNone ? -1 : order_.SortColumn();
+    state.sortDirection = static_cast<int>(order_.SortDirection());
+    state.grouped = order_.Grouped();
+    state.groupingColumn = groupingColumn_;
+    return state;
+}
+
+void TVirtualExplorerEasyListview::ApplyViewState(const TFolderViewState& state) {
+    style_ = std::clamp(state.view, 0, 7);
+    for (std::size_t visual = 0; visual < state.columns.size(); ++visual) {
+        const TColumnViewState& column = state.columns[visual];
+        if (column.index < 0 || column.index >= HeaderColumnCount()) continue;
+        header_->moveSection(header_->visualIndex(column.index), static_cast<int>(visual));
+        if (column.width > 0) header_->resizeSection(column.index, column.width);
+        header_->setSectionHidden(column.index, !column.visible);
+    }
+    if (state.sortColumn >= 0 && state.sortColumn < HeaderColumnCount()) {
+        order_.SetSort(state.sortColumn, static_cast<TSortDirection>(std::clamp(state.sortDirection, 0, 2)));
+    } else {
+        order_.SetSort(0, esdNone);
+    }
+    groupingColumn_ = state.groupingColumn >= 0 && state.groupingColumn < HeaderColumnCount() ? state.groupingColumn : -1;
+    order_.SetGroupingColumn(groupingColumn_);
+    order_.SetGrouped(state.grouped && groupingColumn_ >= 0);
+}
+
+void TVirtualExplorerEasyListview::StoreFolderViewState() { viewStates_.Store(shownFolder_, CurrentViewState()); }
+
+// ---- model, order and layout -------------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change) {
+    using Kind = FolderModelChange::Kind;
+    const bool hadSelection = selectionCount_ > 0;
+    switch (change.kind) {
+        case Kind::Cleared:
+            selected_.clear();
+            selectionCount_ = 0;
+            focus_ = -1;
+            break;
+        case Kind::Appended: selected_.resize(static_cast<std::size_t>(Model().Count()), 0); break;
+        case Kind::Removed: {
+            std::vector<char> kept;
+            kept.reserve(static_cast<std::size_t>(Model().Count()));
+            std::size_t next = 0;
+            int focusShift = 0;
+            for (std::size_t i = 0; i < selected_.size(); ++i) {
+                if (next < change.removed.size() && static_cast<std::size_t>(change.removed[next]) == i) {
+                    ++next;
+                    if (static_cast<int>(i) < focus_) ++focusShift;
+                    if (static_cast<int>(i) == focus_) focus_ = -1;
+                    continue;
+                }
+                kept.push_back(selected_[i]);
+            }
+            if (focus_ >= 0) focus_ -= focusShift;
+            selected_ = std::move(kept);
+            selectionCount_ = static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
+            break;
+        }
+        case Kind::Changed: break;
+    }
+    order_.ApplyChange(Model(), change, NowNs());
+    if (change.kind != Kind::Changed) listColumnWidth_ = 0;
+    Relayout();
+    if (hadSelection && change.kind == Kind::Removed) NotifySelectionChanged();
+}
+
+void TVirtualExplorerEasyListview::ResortAll() {
+    order_.Rebuild(Model(), NowNs());
+    UpdateHeader();
+    Relayout();
+}
+
+// As wide as the longest caption. Measuring every caption of a large folder would cost more than
+// switching the view may take, so only the names longest in bytes are measured.
+int TVirtualExplorerEasyListview::ListColumnWidth() const {
+    if (listColumnWidth_ > 0) return listColumnWidth_;
+    constexpr std::size_t kMeasured = 64;
+    std::vector<std::pair<std::size_t, int>> longest;  // (bytes, model index), shortest first
+    for (int i = 0; i < Model().Count(); ++i) {
+        const std::size_t bytes = TFolderModel::KeyOf(Model().At(i)).size();
+        if (longest.size() < kMeasured) {
+            longest.emplace_back(bytes, i);
+            std::push_heap(longest.begin(), longest.end(), std::greater<>());
+        } else if (bytes > longest.front().first) {
+            std::pop_heap(longest.begin(), longest.end(), std::greater<>());
+            longest.back() = {bytes, i};
+            std::push_heap(longest.begin(), longest.end(), std::greater<>());
+        }
+    }
+    int widest = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
+    for (const auto& [bytes, index] : longest) {
+        widest = std::max(widest, fontMetrics().horizontalAdvance(Text(Model().At(index).DisplayName())));
+    }
+    const int width = 16 + 3 * kMargin + std::min(widest, 60 * fontMetrics().averageCharWidth());
+    const_cast<TVirtualExplorerEasyListview*>(this)->listColumnWidth_ = width;
+    return width;
+}
+
+QSize TVirtualExplorerEasyListview::CellSize() const {
+    const int line = fontMetrics().height();
+    switch (style_) {
+        case elsIcon: return {96, 32 + 2 * line + 3 * kMargin};
+        case elsSmallIcon: return {220, std::max(20, line + 4)};
+        case elsList: return {ListColumnWidth(), std::max(20, line + 4)};
+        case elsReport: return {header_->length(), std::max(20, line + 4)};
+        case elsThumbnail:
+        case elsFilmStrip: return {120, 96 + line + 3 * kMargin};
+        case elsTile: return {260, std::max(56, 3 * line + 2 * kMargin)};
+        case elsGrid: return {104, 104};
+    }
+    return {96, 96};
+}
+
+void TVirtualExplorerEasyListview::Relayout() {
+    std::vector<TLayoutGroup> groups;
+    for (const TGroup& group : order_.Groups()) groups.push_back({group.firstRow, group.rowCount, group.collapsed});
+    const int groupHeader = fontMetrics().height() + 2 * kMargin + 2;
+    layout_.Arrange(static_cast<TEasyListStyle>(style_), CellSize(), groupHeader, viewport()->size(),
+                    order_.RowCount(), groups);
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void TVirtualExplorerEasyListview::UpdateHeader() {
+    const bool details = style_ == elsReport;
+    header_->setVisible(details);
+    const int height = details ? header_->sizeHint().height() : 0;
+    setViewportMargins(0, height, 0, 0);
+    if (details) header_->setGeometry(frameWidth(), frameWidth(), viewport()->width(), height);
+    if (order_.SortDirection() == esdNone) {
+        header_->setSortIndicator(-1, Qt::AscendingOrder);
+    } else {
+        header_->setSortIndicator(order_.SortColumn(),
+                                  order_.SortDirection() == esdAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    }
+}
+
+void TVirtualExplorerEasyListview::UpdateScrollBars() {
+    const QSize content = layout_.ContentSize();
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, content.width() - view.width()));
+    horizontalScrollBar()->setPageStep(view.width());
+    horizontalScrollBar()->setSingleStep(layout_.Cell().width() / 2 + 1);
+    verticalScrollBar()->setRange(0, std::max(0, content.height() - view.height()));
+    verticalScrollBar()->setPageStep(view.height());
+    verticalScrollBar()->setSingleStep(layout_.Cell().height());
+    if (style_ == elsReport) header_->setOffset(horizontalScrollBar()->value());
+}
+
+void TVirtualExplorerEasyListview::scrollContentsBy(int, int) {
+    if (style_ == elsReport) header_->setOffset(horizontalScrollBar()->value());
+    viewport()->update();
+}
+
+void TVirtualExplorerEasyListview::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateHeader();
+    Relayout();
+}
+
+QPoint TVirtualExplorerEasyListview::ScrollOffset() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+QPoint TVirtualExplorerEasyListview::ContentPoint(QPoint viewportPoint) const { return viewportPoint + ScrollOffset(); }
+
+void TVirtualExplorerEasyListview::EnsureRowVisible(int row) {
+    const QRect rect = layout_.RowRect(row);
+    if (rect.isEmpty()) return;
+    const QRect visible(ScrollOffset(), viewport()->size());
+    if (rect.left() < visible.left()) horizontalScrollBar()->setValue(rect.left());
+    if (rect.right() > visible.right()) horizontalScrollBar()->setValue(rect.right() - visible.width() + 1);
+    if (rect.top() < visible.top()) verticalScrollBar()->setValue(rect.top());
+    if (rect.bottom() > visible.bottom()) verticalScrollBar()->setValue(rect.bottom() - visible.height() + 1);
+}
+
+// ---- properties --------------------------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::SetView(int view) {
+    if (view < 0 || view > 7) return;
+    style_ = view;
+    UpdateHeader();
+    Relayout();
+    if (focus_ >= 0) EnsureRowVisible(order_.RowOf(focus_));
+}
+
+void TVirtualExplorerEasyListview::SetGrouped(bool grouped) {
+    if (grouped && groupingColumn_ < 0) {
+        groupingColumn_ = 0;
+        order_.SetGroupingColumn(0);
+    }
+    order_.SetGrouped(grouped);
+    ResortAll();
+}
+
+void TVirtualExplorerEasyListview::SetGroupingColumn(int column) {
+    if (!order_.SetGroupingColumn(column)) return;
+    groupingColumn_ = column;
+    if (column < 0) order_.SetGrouped(false);
+    ResortAll();
+}
+
+void TVirtualExplorerEasyListview::ExpandAllGroups() {
+    order_.SetAllGroupsCollapsed(false);
+    Relayout();
+}
+
+void TVirtualExplorerEasyListview::CollapseAllGroups() {
+    order_.SetAllGroupsCollapsed(true);
+    Relayout();
+}
+
+TEasyColumn TVirtualExplorerEasyListview::FirstVisibleColumn() {
+    for (int visual = 0; visual < header_->count(); ++visual) {
+        const int logical = header_->logicalIndex(visual);
+        if (!header_->isSectionHidden(logical)) return Column(logical);
+    }
+    return {};
+}
+
+TEasyColumn TVirtualExplorerEasyListview::NextVisibleColumn(TEasyColumn column) {
+    if (!column) return {};
+    for (int visual = header_->visualIndex(column.Index()) + 1; visual < header_->count(); ++visual) {
+        const int logical = header_->logicalIndex(visual);
+        if (!header_->isSectionHidden(logical)) return Column(logical);
+    }
+    return {};
+}
+
+TEasyColumn TVirtualExplorerEasyListview::FocusedColumnOrFirst() {
+    return Column(focusedColumn_ >= 0 && focusedColumn_ < HeaderColumnCount() ? focusedColumn_ : 0);
+}
+
+int TVirtualExplorerEasyListview::HeaderHeight() const { return header_->isVisible() ? header_->height() : 0; }
+
+QColor TVirtualExplorerEasyListview::Color() const { return viewport()->palette().color(QPalette::Base); }
+
+void TVirtualExplorerEasyListview::SetColor(const QColor& color) {
+    QPalette palette = viewport()->palette();
+    palette.setColor(QPalette::Base, color);
+    viewport()->setPalette(palette);
+}
+
+int TVirtualExplorerEasyListview::FontSize() const { return font().pointSize(); }
+
+// Any stored size is taken; the views only need a size they can draw, so at least 1 point.
+void TVirtualExplorerEasyListview::SetFontSize(int points) {
+    QFont changed = font();
+    changed.setPointSize(std::clamp(points, 1, 200));
+    setFont(changed);
+    header_->setFont(changed);
+    listColumnWidth_ = 0;
+    UpdateHeader();
+    Relayout();
+}
+
+void TVirtualExplorerEasyListview::SetExplorerCombobox(TVirtualExplorerCombobox* box) {
+    if (pathBox_ == box) return;
+    if (pathBox_ && pathBox_->LinkedPane() == this) pathBox_->SetLinkedPane(nullptr);
+    pathBox_ = box;
+    if (box != nullptr) box->SetLinkedPane(this);
+}
+
+// ---- selection ---------------------------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::SetSelectedIndex(int index, bool selected) {
+    if (index < 0 || index >= static_cast<int>(selected_.size())) return;
+    char& flag = selected_[static_cast<std::size_t>(index)];
+    if ((flag != 0) == selected) return;
+    flag = selected ? 1 : 0;
+    selectionCount_ += selected ? 1 : -1;
+    viewport()->update();
+}
+
+void TVirtualExplorerEasyListview::ClearSelection() {
+    if (selectionCount_ == 0) return;
+    std::fill(selected_.begin(), selected_.end(), 0);
+    selectionCount_ = 0;
+    viewport()->update();
+    NotifySelectionChanged();
+}
+
+void TVirtualExplorerEasyListview::SelectAll() {
+    std::fill(selected_.begin(), selected_.end(), 1);
+    selectionCount_ = static_cast<int>(selected_.size());
+    viewport()->update();
+    NotifySelectionChanged();
+}
+
+void TVirtualExplorerEasyListview::SelectRange(int fromRow, int toRow, bool keepOthers) {
+    if (!keepOthers) {
+        std::fill(selected_.begin(), selected_.end(), 0);
+        selectionCount_ = 0;
+    }
+    if (fromRow > toRow) std::swap(fromRow, toRow);
+    for (int row = std::max(0, fromRow); row <= toRow && row < order_.RowCount(); ++row) {
+        SetSelectedIndex(order_.ModelIndexAt(row), true);
+    }
+    viewport()->update();
+}
+
+void TVirtualExplorerEasyListview::NotifySelectionChanged() {
+    if (OnItemSelectionsChanged) GuardedCall([this] { OnItemSelectionsChanged(this); });
+}
+
+TEasyItem TVirtualExplorerEasyListview::FirstSelectedItem() {
+    for (int row = 0; row < order_.RowCount(); ++row) {
+        if (IsSelected(order_.ModelIndexAt(row))) return ItemAtIndex(order_.ModelIndexAt(row));
+    }
+    return {};
+}
+
+TEasyItem TVirtualExplorerEasyListview::NextSelectedItem(TEasyItem item) {
+    if (!item) return {};
+    for (int row = order_.RowOf(item.Index()) + 1; row < order_.RowCount(); ++row) {
+        if (IsSelected(order_.ModelIndexAt(row))) return ItemAtIndex(order_.ModelIndexAt(row));
+    }
+    return {};
+}
+
+std::vector<std::string> TVirtualExplorerEasyListview::SelectedPathList() const {
+    std::vector<std::string> paths;
+    for (int row = 0; row < order_.RowCount(); ++row) {
+        const int index = order_.ModelIndexAt(row);
+        if (IsSelected(index)) paths.push_back(Model().At(index).ParsingName());
+    }
+    return paths;
+}
+
+std::string TVirtualExplorerEasyListview::FirstSelectedParsingName() const {
+    const auto self = const_cast<TVirtualExplorerEasyListview*>(this);
+    const TEasyItem item = self->FirstSelectedItem();
+    return item ? Model().At(item.Index()).ParsingName() : std::string();
+}
+
+std::string TVirtualExplorerEasyListview::FirstSelectedNameInFolder() const {
+    const auto self = const_cast<TVirtualExplorerEasyListview*>(this);
+    const TEasyItem item = self->FirstSelectedItem();
+    return item ? Model().At(item.Index()).NameInFolder() : std::string();
+}
+
+TEasyItem TVirtualExplorerEasyListview::ItemForPath(const std::string& parsingName) {
+    const auto slash = parsingName.find_last_of('/');
+    const std::string name = slash == std::string::npos ? parsingName : parsingName.substr(slash + 1);
+    const int index = Model().IndexOf(name);
+    if (index >= 0 && Model().At(index).ParsingName() == parsingName) return ItemAtIndex(index);
+    for (int i = 0; i < Model().Count(); ++i) {  // volumes and virtual items
+        if (Model().At(i).ParsingName() == parsingName) return ItemAtIndex(i);
+    }
+    return {};
+}
+
+const TNamespace* TVirtualExplorerEasyListview::ItemNamespace(TEasyItem item) const {
+    return item && item.Index() < Model().Count() ? &Model().At(item.Index()) : nullptr;
+}
+
+// ---- acting on items ---------------------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::OpenItem(TEasyItem item) {
+    const TNamespace* target = ItemNamespace(item);
+    if (target == nullptr) return;
+    if (target->IsFolder()) {
+        if (options_ & eloBrowseExecuteFolder) BrowseTo(*target);
+        return;
+    }
+    if (options_ & eloExecuteOnDblClick) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(target->ParsingName().c_str())));
+    }
+}
+
+// ---- mouse -------------------------------------------------------------------------------------
+
+TShiftState TVirtualExplorerEasyListview::ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) const {
+    TShiftState state = 0;
+    if (modifiers & Qt::ShiftModifier) state |= ssShift;
+    if (modifiers & Qt::AltModifier) state |= ssAlt;
+    if (modifiers & Qt::ControlModifier) state |= ssCtrl;
+    if (buttons & Qt::LeftButton) state |= ssLeft;
+    if (buttons & Qt::RightButton) state |= ssRight;
+    if (buttons & Qt::MiddleButton) state |= ssMiddle;
+    return state;
+}
+
+void TVirtualExplorerEasyListview::mousePressEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    const QPoint content = ContentPoint(point);
+    // The program's press point is in client coordinates, the header included.
+    const int clientY = point.y() + HeaderHeight();
+    if (OnMouseDown) {
+        GuardedCall([&] {
+            OnMouseDown(this, ButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), point.x(), clientY);
+        });
+    }
+    const int row = layout_.RowAt(content);
+    const int index = row >= 0 ? order_.ModelIndexAt(row) : -1;
+    if (index >= 0 && OnItemMouseDown) GuardedCall([&] { OnItemMouseDown(this, ItemAtIndex(index), CommonButtonOf(event->button())); });
+    if (index >= Model().Count()) return;  // the handler changed the listing
+
+    const int group = layout_.GroupHeaderAt(content);
+    if (group >= 0 && event->button() == Qt::LeftButton) {
+        order_.SetGroupCollapsed(group, !order_.Groups()[static_cast<std::size_t>(group)].collapsed);
+        Relayout();
+        return;
+    }
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    if (index < 0) {
+        if (event->button() == Qt::LeftButton) {
+            if (!ctrl && selectionCount_ > 0) ClearSelection();
+            selectionBeforeBand_ = selected_;
+            bandOrigin_ = content;
+            banding_ = true;
+        }
+        return;
+    }
+    focus_ = index;
+    if (event->button() == Qt::RightButton) {
+        if (!IsSelected(index)) {
+            SelectRange(row, row, false);
+            anchorRow_ = row;
+            NotifySelectionChanged();
+        }
+    } else if (shift && anchorRow_ >= 0) {
+        SelectRange(anchorRow_, row, ctrl);
+        NotifySelectionChanged();
+    } else if (ctrl) {
+        SetSelectedIndex(index, !IsSelected(index));
+        anchorRow_ = row;
+        NotifySelectionChanged();
+    } else if (!IsSelected(index) || selectionCount_ > 1) {
+        SelectRange(row, row, false);
+        anchorRow_ = row;
+        NotifySelectionChanged();
+    }
+    viewport()->update();
+}
+
+void TVirtualExplorerEasyListview::mouseMoveEvent(QMouseEvent* event) {
+    if (!banding_) return;
+    const QPoint content = ContentPoint(event->position().toPoint());
+    const QRect band = QRect(bandOrigin_, content).normalized();
+    rubberBand_->setGeometry(band.translated(-ScrollOffset()));
+    rubberBand_->show();
+    selected_ = selectionBeforeBand_;
+    selected_.resize(static_cast<std::size_t>(Model().Count()), 0);
+    for (const int row : layout_.RowsIn(band)) selected_[static_cast<std::size_t>(order_.ModelIndexAt(row))] = 1;
+    selectionCount_ = static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
+    viewport()->update();
+}
+
+void TVirtualExplorerEasyListview::mouseReleaseEvent(QMouseEvent* event) {
+    if (banding_) {
+        banding_ = false;
+        rubberBand_->hide();
+        if (selected_ != selectionBeforeBand_) NotifySelectionChanged();
+    }
+    const QPoint point = event->position().toPoint();
+    if (OnMouseUp) {
+        GuardedCall([&] {
+            OnMouseUp(this, ButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), point.x(),
+                      point.y() + HeaderHeight());
+        });
+    }
+}
+
+void TVirtualExplorerEasyListview::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QPoint point = event->position().toPoint();
+    bool cancelled = false;
+    if (OnDblClick) {
+        try {
+            OnDblClick(this, ButtonOf(event->button()), point);
+        } catch (const EAbort&) {
+            cancelled = true;
+        } catch (...) {
+            cancelled = true;
+            HandleException(std::current_exception());
+        }
+    }
+    if (cancelled || event->button() != Qt::LeftButton) return;
+    const int row = layout_.RowAt(ContentPoint(point));
+    if (row >= 0) OpenItem(ItemAtIndex(order_.ModelIndexAt(row)));
+}
+
+void TVirtualExplorerEasyListview::wheelEvent(QWheelEvent* event) {
+    // Styles that only scroll sideways turn the wheel sideways.
+    if (layout_.ScrollsSideways() && event->angleDelta().x() == 0) {
+        horizontalScrollBar()->setValue(horizontalScrollBar()->value() - event->angleDelta().y());
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void TVirtualExplorerEasyListview::contextMenuEvent(QContextMenuEvent* event) {
+    bool handled = false;
+    if (OnContextMenu) GuardedCall([&] { OnContextMenu(this, event->pos(), handled); });
+    event->accept();
+}
+
+// ---- keys --------------------------------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::MoveFocus(TPaneLayout::Step step, TShiftState shift) {
+    const int fromRow = focus_ >= 0 ? order_.RowOf(focus_) : -1;
+    const int pageRows = std::max(1, (layout_.ScrollsSideways() ? viewport()->width() / layout_.Cell().width()
+                                                                 : viewport()->height() / layout_.Cell().height())) *
+                         (layout_.ScrollsSideways() ? 1 : 1);
+    const int row = layout_.RowAfter(fromRow, step, pageRows);
+    if (row < 0) return;
+    focus_ = order_.ModelIndexAt(row);
+    if (shift & ssShift) {
+        if (anchorRow_ < 0) anchorRow_ = std::max(0, fromRow);
+        SelectRange(anchorRow_, row, false);
+        NotifySelectionChanged();
+    } else if (!(shift & ssCtrl)) {
+        SelectRange(row, row, false);
+        anchorRow_ = row;
+        NotifySelectionChanged();
+    }
+    EnsureRowVisible(row);
+    viewport()->update();
+}
+
+void TVirtualExplorerEasyListview::keyPressEvent(QKeyEvent* event) {
+    int key = KeyCodeOf(event);
+    const TShiftState shift = ShiftStateOf(event->modifiers());
+    if (OnKeyAction) GuardedCall([&] { OnKeyAction(this, key, shift); });
+    if (key == 0) return;
+    using Step = TPaneLayout::Step;
+    switch (event->key()) {
+        case Qt::Key_Left: MoveFocus(Step::Left, shift); return;
+        case Qt::Key_Right: MoveFocus(Step::Right, shift); return;
+        case Qt::Key_Up: MoveFocus(Step::Up, shift); return;
+        case Qt::Key_Down: MoveFocus(Step::Down, shift); return;
+        case Qt::Key_PageUp: MoveFocus(Step::PageUp, shift); return;
+        case Qt::Key_PageDown: MoveFocus(Step::PageDown, shift); return;
+        case Qt::Key_Home: MoveFocus(Step::Home, shift); return;
+        case Qt::Key_End: MoveFocus(Step::End, shift); return;
+        case Qt::Key_Backspace: BrowseUpOneLevel(); return;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (focus_ >= 0) OpenItem(ItemAtIndex(focus_));
+            return;
+        case Qt::Key_Space:
+            if (focus_ >= 0) {
+                SetSelectedIndex(focus_, (shift & ssCtrl) ? !IsSelected(focus_) : true);
+                NotifySelectionChanged();
+            }
+            return;
+        case Qt::Key_A:
+            if (shift & ssCtrl) {
+                SelectAll();
+                return;
+            }
+            break;
+        default: break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+// ---- painting ----------------------------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    const QPoint offset = ScrollOffset();
+    const QRect visible(offset, viewport()->size());
+    if (order_.RowCount() == 0 && !ListingError().empty()) {
+        painter.setPen(palette().color(QPalette::PlaceholderText));
+        painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                         Text(ListingError()));
+        return;
+    }
+    for (int group = 0; group < layout_.GroupCount() && layout_.HasHeaders(); ++group) {
+        const QRect header = layout_.GroupHeaderRect(group);
+        if (header.intersects(visible)) PaintGroupHeader(painter, group, header.translated(-offset));
+    }
+    for (const int row : layout_.RowsIn(visible)) PaintRow(painter, row, layout_.RowRect(row).translated(-offset));
+}
+
+void TVirtualExplorerEasyListview::PaintGroupHeader(QPainter& painter, int group, const QRect& rect) {
+    const TGroup& info = order_.Groups()[static_cast<std::size_t>(group)];
+    QStyleOption arrow;
+    arrow.initFrom(this);
+    arrow.rect = QRect(rect.left() + kMargin, rect.top() + (rect.height() - 10) / 2, 10, 10);
+    style()->drawPrimitive(info.collapsed ? QStyle::PE_IndicatorArrowRight : QStyle::PE_IndicatorArrowDown, &arrow,
+                           &painter, this);
+    QFont bold = font();
+    bold.setBold(true);
+    painter.setFont(bold);
+    painter.setPen(palette().color(QPalette::Text));
+    const QRect textRect = rect.adjusted(2 * kMargin + 12, 0, -kMargin, -2);
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("%1 (%2)").arg(Text(info.caption)).arg(info.rowCount));
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(rect.left() + kMargin, rect.bottom() - 1, rect.right() - kMargin, rect.bottom() - 1);
+    painter.setFont(font());
+}
+
+void TVirtualExplorerEasyListview::PaintRow(QPainter& painter, int row, const QRect& rect) {
+    const int index = order_.ModelIndexAt(row);
+    const TNamespace& item = Model().At(index);
+    const bool selected = IsSelected(index);
+    const QRect inner = rect.adjusted(1, 1, -1, -1);
+    if (selected) painter.fillRect(inner, palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
+    if (index == focus_ && hasFocus()) {
+        QStyleOptionFocusRect focusRect;
+        focusRect.initFrom(this);
+        focusRect.rect = inner;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focusRect, &painter, this);
+    }
+    painter.setPen(palette().color(selected ? QPalette::HighlightedText : QPalette::Text));
+    if (style_ == elsGrid) {
+        painter.save();
+        painter.setPen(palette().color(QPalette::Mid));
+        painter.drawRect(rect.adjusted(0, 0, -1, -1));
+        painter.restore();
+    }
+    if (style_ == elsReport) {
+        PaintDetailsRow(painter, item, rect);
+        return;
+    }
+    const QIcon icon = icons_.IconFor(item);
+    const QString name = Text(item.DisplayName());
+    const QFontMetrics metrics = fontMetrics();
+    switch (style_) {
+        case elsSmallIcon:
+        case elsList: {
+            const QRect iconRect(rect.left() + kMargin, rect.top() + (rect.height() - 16) / 2, 16, 16);
+            icon.paint(&painter, iconRect);
+            const QRect textRect = rect.adjusted(16 + 2 * kMargin, 0, -kMargin, 0);
+            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(name, Qt::ElideMiddle, textRect.width()));
+            break;
+        }
+        case elsTile: {
+            const QRect iconRect(rect.left() + kMargin, rect.top() + (rect.height() - 48) / 2, 48, 48);
+            icon.paint(&painter, iconRect);
+            const QRect textRect = rect.adjusted(48 + 2 * kMargin, kMargin, -kMargin, -kMargin);
+            const int line = metrics.height();
+            const QString lines[] = {name, Text(TypeName(item)), Text(ColumnText(ColumnKind::Size, item))};
+            for (int i = 0; i < 3; ++i) {
+                painter.drawText(QRect(textRect.left(), textRect.top() + i * line, textRect.width(), line),
+                                 Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(lines[i], Qt::ElideRight, textRect.width()));
+            }
+            break;
+        }
+        default: {
+            const int iconSize = style_ == elsThumbnail || style_ == elsFilmStrip ? 96 : (style_ == elsGrid ? 48 : 32);
+            const QRect iconRect(rect.left() + (rect.width() - iconSize) / 2, rect.top() + kMargin, iconSize, iconSize);
+            icon.paint(&painter, iconRect);
+            const QRect textRect(rect.left() + kMargin, iconRect.bottom() + kMargin, rect.width() - 2 * kMargin,
+                                 rect.bottom() - iconRect.bottom() - kMargin);
+            painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+                             metrics.elidedText(name, Qt::ElideMiddle, textRect.width() * std::max(1, textRect.height() / metrics.height())));
+            break;
+        }
+    }
+}
+
+void TVirtualExplorerEasyListview::PaintDetailsRow(QPainter& painter, const TNamespace& item, const QRect& rect) {
+    const QFontMetrics metrics = fontMetrics();
+    for (int visual = 0; visual < header_->count(); ++visual) {
+        const int logical = header_->logicalIndex(visual);
+        if (header_->isSectionHidden(logical)) continue;
+        const int left = rect.left() + header_->sectionPosition(logical);
+        QRect cell(left, rect.top(), header_->sectionSize(logical), rect.height());
+        const TPaneColumn& column = order_.Columns()[static_cast<std::size_t>(logical)];
+        if (column.kind == ColumnKind::Name) {
+            icons_.IconFor(item).paint(&painter, QRect(cell.left() + kMargin, cell.top() + (cell.height() - 16) / 2, 16, 16));
+            cell.setLeft(cell.left() + 16 + kMargin);
+        }
+        const QRect textRect = cell.adjusted(kMargin, 0, -kMargin, 0);
+        const QString text = Text(ColumnText(column.kind, item));
+        painter.drawText(textRect, (column.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                         metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+    }
+}

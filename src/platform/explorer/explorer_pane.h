@@ -1,0 +1,243 @@
+#pragma once
+
+// The explorer pane: a folder's items drawn in one of eight view styles, sorted and optionally
+// grouped by a column, with multiple selection, keyboard and mouse handling, and the events the
+// main window listens to. Listing, admission and change tracking come from FolderBrowser.
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/explorer/folder_browser.h"
+#include "platform/explorer/item_icons.h"
+#include "platform/explorer/pane_layout.h"
+#include "platform/explorer/pane_order.h"
+#include "platform/explorer/path_box.h"
+#include "platform/explorer/view_state_storage.h"
+
+class QHeaderView;
+class QRubberBand;
+class QStandardItemModel;
+class TVirtualExplorerCombobox;
+class TVirtualExplorerEasyListview;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TCommonMouseButton { cmbNone, cmbLeft, cmbRight, cmbMiddle };
+
+using TShiftState = unsigned;
+constexpr TShiftState ssShift = 1u << 0;
+constexpr TShiftState ssAlt = 1u << 1;
+constexpr TShiftState ssCtrl = 1u << 2;
+constexpr TShiftState ssLeft = 1u << 3;
+constexpr TShiftState ssRight = 1u << 4;
+constexpr TShiftState ssMiddle = 1u << 5;
+constexpr TShiftState ssDouble = 1u << 6;
+
+using TExplorerOptions = unsigned;
+constexpr TExplorerOptions eloBrowseExecuteFolder = 1u << 0;
+constexpr TExplorerOptions eloBrowseExecuteFolderShortcut = 1u << 1;
+constexpr TExplorerOptions eloBrowseExecuteZipFolder = 1u << 2;
+constexpr TExplorerOptions eloExecuteOnDblClick = 1u << 3;
+constexpr TExplorerOptions eloThreadedEnumeration = 1u << 4;
+constexpr TExplorerOptions eloThreadedImages = 1u << 5;
+constexpr TExplorerOptions eloThreadedDetails = 1u << 6;
+constexpr TExplorerOptions eloShellContextMenus = 1u << 7;
+constexpr TExplorerOptions eloChangeNotifierThread = 1u << 8;
+constexpr TExplorerOptions eloTrackChangesInMappedDrives = 1u << 9;
+constexpr TExplorerOptions eloUseColumnOnByDefaultFlag = 1u << 10;
+constexpr TExplorerOptions eloPerFolderStorage = 1u << 11;
+
+// A listed item of a pane; empty when it names none. Valid until the pane's listing changes.
+class TEasyItem {
+public:
+    TEasyItem() = default;
+    TEasyItem(TVirtualExplorerEasyListview* pane, int index) : pane_(pane), index_(index) {}
+    explicit operator bool() const { return pane_ != nullptr && index_ >= 0; }
+    bool operator==(const TEasyItem&) const = default;
+
+    int Index() const { return index_; }  // in the pane's model
+    bool Selected() const;
+    void SetSelected(bool selected);
+    std::string Caption() const;
+    // Whether a point in the pane's content coordinates lies on the item.
+    bool PointOnItem(QPoint contentPoint) const;
+    void ScrollIntoView() const;
+
+private:
+    TVirtualExplorerEasyListview* pane_ = nullptr;
+    int index_ = -1;
+};
+
+// A header column of a pane; `Index` is its place among all columns of the folder.
+class TEasyColumn {
+public:
+    TEasyColumn() = default;
+    TEasyColumn(TVirtualExplorerEasyListview* pane, int index) : pane_(pane), index_(index) {}
+    explicit operator bool() const { return pane_ != nullptr && index_ >= 0; }
+
+    int Index() const { return index_; }
+    std::string Caption() const;
+    bool Visible() const;
+    int Width() const;
+    TSortDirection SortDirection() const;
+    // Sorts the pane by this column at once; esdNone shows the listing order.
+    void SetSortDirection(TSortDirection direction);
+
+private:
+    TVirtualExplorerEasyListview* pane_ = nullptr;
+    int index_ = -1;
+};
+
+class TVirtualExplorerEasyListview : public QAbstractScrollArea, public FolderBrowser {
+    Q_OBJECT
+
+public:
+    explicit TVirtualExplorerEasyListview(QWidget* parent = nullptr);
+    ~TVirtualExplorerEasyListview() override;
+
+    // Events, besides those of FolderBrowser. Program handlers run through the application
+    // object's error handling.
+    std::function<void(TVirtualExplorerEasyListview* sender, TMouseButton button, TShiftState shift, int x, int y)>
+        OnMouseDown, OnMouseUp;
+    std::function<void(TVirtualExplorerEasyListview* sender, TEasyItem item, TCommonMouseButton button)> OnItemMouseDown;
+    // An EAbort raised here cancels the pane's own handling of the double click.
+    std::function<void(TVirtualExplorerEasyListview* sender, TMouseButton button, QPoint point)> OnDblClick;
+    // Before the pane handles a key; setting the key to 0 keeps the pane from handling it.
+    std::function<void(TVirtualExplorerEasyListview* sender, int& key, TShiftState shift)> OnKeyAction;
+    // Compares an item with the text typed so far; 0 means it matches.
+    std::function<int(TEasyItem item, const std::string& text)> OnIncrementalSearch;
+    std::function<void(TVirtualExplorerEasyListview* sender, QPoint point, bool& handled)> OnContextMenu;
+    std::function<void(TVirtualExplorerEasyListview* sender)> OnItemSelectionsChanged;
+    std::function<void(TVirtualExplorerEasyListview* sender)> OnOLEDragEnter, OnOLEDragEnd;
+
+    // View styles 0 to 7 (TEasyListStyle).
+    int View() const { return style_; }
+    void SetView(int view);
+
+    bool Grouped() const { return order_.Grouped(); }
+    void SetGrouped(bool grouped);
+    int GroupingColumn() const { return order_.Grouped() || groupingColumn_ >= 0 ? order_.GroupingColumn() : -1; }
+    // A column the pane cannot group by is refused and the grouping column stays as it was.
+    void SetGroupingColumn(int column);
+    void ExpandAllGroups();
+    void CollapseAllGroups();
+    int GroupCount() const { return static_cast<int>(order_.Groups().size()); }
+    const std::vector<TGroup>& Groups() const { return order_.Groups(); }
+
+    int HeaderColumnCount() const { return static_cast<int>(order_.Columns().size()); }
+    TEasyColumn Column(int index) { return TEasyColumn(this, index); }
+    TEasyColumn FirstVisibleColumn();
+    TEasyColumn NextVisibleColumn(TEasyColumn column);
+    TEasyColumn FocusedColumnOrFirst();
+    int HeaderHeight() const;
+
+    int SelectionCount() const { return selectionCount_; }
+    TEasyItem FocusItem() { return ItemAtIndex(focus_); }
+    // Selected items in display order.
+    TEasyItem FirstSelectedItem();
+    TEasyItem NextSelectedItem(TEasyItem item);
+    void ClearSelection();
+    void SelectAll();
+    std::vector<std::string> SelectedPathList() const;
+    std::string FirstSelectedParsingName() const;
+    std::string FirstSelectedNameInFolder() const;
+    TEasyItem ItemForPath(const std::string& parsingName);
+    const TNamespace* ItemNamespace(TEasyItem item) const;
+    // The item shown at a row (display order), and the rows.
+    TEasyItem ItemAtRow(int row) { return ItemAtIndex(row >= 0 && row < order_.RowCount() ? order_.ModelIndexAt(row) : -1); }
+    int RowCount() const { return order_.RowCount(); }
+
+    QPoint ScrollOffset() const;
+    QColor Color() const;
+    void SetColor(const QColor& color);
+    int FontSize() const;
+    void SetFontSize(int points);
+    QPoint ClientToScreen(QPoint point) const { return mapToGlobal(point); }
+
+    TVirtualExplorerCombobox* ExplorerCombobox() const { return pathBox_; }
+    // Links the path box to this pane (and unlinks it from any other); null unlinks.
+    void SetExplorerCombobox(TVirtualExplorerCombobox* box);
+
+    TExplorerOptions Options() const { return options_; }
+    void SetOptions(TExplorerOptions options) { options_ = options; }
+
+    TViewStateStorage& ViewStateStorage() { return viewStates_; }
+    // Records the state of the folder shown in the store.
+    void StoreFolderViewState();
+
+    // Opens the item as a double click would: a folder in this pane, a file with its application.
+    void OpenItem(TEasyItem item);
+
+    const TPaneLayout& Layout() const { return layout_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    friend class TEasyItem;
+    friend class TEasyColumn;
+
+    TEasyItem ItemAtIndex(int index) { return index >= 0 && index < Model().Count() ? TEasyItem(this, index) : TEasyItem(); }
+    bool IsSelected(int index) const { return index >= 0 && index < static_cast<int>(selected_.size()) && selected_[static_cast<std::size_t>(index)]; }
+    void SetSelectedIndex(int index, bool selected);
+    void SelectRange(int fromRow, int toRow, bool keepOthers);
+    void NotifySelectionChanged();
+
+    void ModelChanged(const FolderModelChange& change);
+    void FolderShown(const TNamespace& folder);
+    void ApplyViewState(const TFolderViewState& state);
+    TFolderViewState CurrentViewState() const;
+    void SetColumnsFor(const TNamespace& folder);
+    void ResortAll();
+    void Relayout();
+    QSize CellSize() const;
+    int ListColumnWidth() const;
+    void UpdateHeader();
+    void UpdateScrollBars();
+    QPoint ContentPoint(QPoint viewportPoint) const;
+    void EnsureRowVisible(int row);
+    void MoveFocus(TPaneLayout::Step step, TShiftState shift);
+    TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton) const;
+
+    void PaintRow(QPainter& painter, int row, const QRect& rect);
+    void PaintDetailsRow(QPainter& painter, const TNamespace& item, const QRect& rect);
+    void PaintGroupHeader(QPainter& painter, int group, const QRect& rect);
+
+    int style_ = elsList;
+    TPaneOrder order_;
+    TPaneLayout layout_;
+    ItemIcons icons_;
+    int groupingColumn_ = -1;
+    int focusedColumn_ = -1;
+    std::vector<char> selected_;  // by model index
+    int selectionCount_ = 0;
+    int focus_ = -1;              // model index
+    int anchorRow_ = -1;
+    int listColumnWidth_ = 0;
+
+    QHeaderView* header_ = nullptr;
+    QStandardItemModel* headerModel_ = nullptr;
+    QRubberBand* rubberBand_ = nullptr;
+    QPoint bandOrigin_;  // content coordinates
+    bool banding_ = false;
+    std::vector<char> selectionBeforeBand_;
+
+    QPointer<TVirtualExplorerCombobox> pathBox_;
+    TExplorerOptions options_ = eloBrowseExecuteFolder | eloExecuteOnDblClick | eloThreadedEnumeration;
+    TViewStateStorage viewStates_;
+    std::string shownFolder_;  // parsing name of the folder the view settings belong to
+    int folderObserver_ = 0;
+};
