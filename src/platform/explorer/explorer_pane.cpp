@@ -36,6 +36,10 @@ int KeyCodeOf(const QKeyEvent* event) {
     if (key == Qt::Key_Tab) return 9;
     if (key == Qt::Key_Escape) return 27;
     if (key == Qt::Key_Backspace) return 8;
+    if (key == Qt::Key_PageUp) return 33;
+    if (key == Qt::Key_PageDown) return 34;
+    if (key == Qt::Key_End) return 35;
+    if (key == Qt::Key_Home) return 36;
     if (key == Qt::Key_Left) return 37;
     if (key == Qt::Key_Up) return 38;
     if (key == Qt::Key_Right) return 39;

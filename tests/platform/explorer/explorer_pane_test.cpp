@@ -1,0 +1,207 @@
+#include "platform/explorer/explorer_pane.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <filesystem>
+
+#include "platform/framework/exceptions.h"
+#include "platform/framework/message_box.h"
+#include "support/temp_folder.h"
+
+namespace {
+
+// A shown pane over a small folder.
+class ExplorerPane : public testing::Test {
+protected:
+    void SetUp() override {
+        MakeFolders(folder / "sub");
+        for (const char* name : {"b.txt", "a.txt", "c10.txt", "c9.txt"}) WriteTextFile(folder / name, name);
+        pane.resize(600, 400);
+        pane.show();
+        pane.OnEnumFinished = [this](FolderBrowser*) { ++finished; };
+        Browse(folder.Path());
+    }
+
+    void Browse(const std::string& path) {
+        const int before = finished;
+        pane.BrowseToPath(path);
+        ASSERT_TRUE(WaitUntil([&] { return finished > before; }));
+    }
+
+    std::vector<std::string> Rows() {
+        std::vector<std::string> names;
+        for (int row = 0; row < pane.RowCount(); ++row) names.push_back(pane.ItemAtRow(row).Caption());
+        return names;
+    }
+
+    QPoint CenterOfRow(int row) {
+        return pane.Layout().RowRect(row).center() - pane.ScrollOffset();
+    }
+
+    TempFolder folder;
+    TVirtualExplorerEasyListview pane;
+    int finished = 0;
+};
+
+TEST_F(ExplorerPane, PressEventsComeInOrder) {
+    std::vector<std::string> events;
+    pane.OnMouseDown = [&](auto*, TMouseButton button, TShiftState, int, int) { events.push_back("down " + std::to_string(button)); };
+    pane.OnItemMouseDown = [&](auto*, TEasyItem item, TCommonMouseButton) { events.push_back("item " + item.Caption()); };
+    pane.OnMouseUp = [&](auto*, TMouseButton, TShiftState, int, int) { events.push_back("up"); };
+
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, CenterOfRow(1));
+    EXPECT_EQ(events, (std::vector<std::string>{"down 0", "item a.txt", "up"}));
+    EXPECT_EQ(pane.FirstSelectedNameInFolder(), "a.txt");
+
+    events.clear();
+    QTest::mouseClick(pane.viewport(), Qt::RightButton, {}, QPoint(590, 390));  // empty space
+    EXPECT_EQ(events, (std::vector<std::string>{"down 1", "up"}));
+}
+
+TEST_F(ExplorerPane, SortsFoldersFirstAndKeepsTheDirectionPerColumn) {
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"sub", "a.txt", "b.txt", "c9.txt", "c10.txt"}));
+    EXPECT_EQ(pane.Column(0).SortDirection(), esdAscending);
+    pane.Column(0).SetSortDirection(esdDescending);
+    EXPECT_EQ(Rows(), (std::vector<std::string>{"sub", "c10.txt", "c9.txt", "b.txt", "a.txt"}));
+    pane.Column(1).SetSortDirection(esdAscending);  // size: one sort column at a time
+    EXPECT_EQ(pane.Column(0).SortDirection(), esdNone);
+    EXPECT_EQ(pane.Column(1).SortDirection(), esdAscending);
+    EXPECT_EQ(Rows()[1], "a.txt");  // 5 bytes; "c10.txt" has 7
+    EXPECT_EQ(Rows()[4], "c10.txt");
+    pane.Column(1).SetSortDirection(esdNone);
+    EXPECT_EQ(pane.RowCount(), 5);
+}
+
+TEST_F(ExplorerPane, GroupsByColumnsAndRefusesUnknownOnes) {
+    pane.SetGroupingColumn(3);  // Type
+    pane.SetGrouped(true);
+    ASSERT_EQ(pane.GroupCount(), 2);
+    EXPECT_EQ(pane.Groups()[0].caption, "Folder");
+    EXPECT_EQ(pane.Groups()[1].rowCount, 4);
+    pane.SetGroupingColumn(42);
+    EXPECT_EQ(pane.GroupingColumn(), 3);
+    pane.CollapseAllGroups();
+    EXPECT_TRUE(pane.Layout().RowRect(0).isEmpty());
+    pane.ExpandAllGroups();
+    EXPECT_FALSE(pane.Layout().RowRect(0).isEmpty());
+    pane.SetGroupingColumn(-1);
+    EXPECT_FALSE(pane.Grouped());
+    EXPECT_EQ(pane.GroupCount(), 0);
+}
+
+TEST_F(ExplorerPane, SelectionWalksInDisplayOrder) {
+    int changes = 0;
+    pane.OnItemSelectionsChanged = [&](auto*) { ++changes; };
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, CenterOfRow(3));
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, Qt::ControlModifier, CenterOfRow(1));
+    EXPECT_EQ(pane.SelectionCount(), 2);
+    EXPECT_GE(changes, 2);
+    TEasyItem item = pane.FirstSelectedItem();
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item.Caption(), "a.txt");
+    item = pane.NextSelectedItem(item);
+    EXPECT_EQ(item.Caption(), "c9.txt");
+    EXPECT_FALSE(pane.NextSelectedItem(item));
+    EXPECT_EQ(pane.SelectedPathList(), (std::vector<std::string>{folder / "a.txt", folder / "c9.txt"}));
+
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, Qt::ShiftModifier, CenterOfRow(4));
+    EXPECT_EQ(pane.SelectionCount(), 4);  // from the anchor (a.txt) to c10.txt
+    pane.ClearSelection();
+    EXPECT_EQ(pane.SelectionCount(), 0);
+    EXPECT_FALSE(pane.FirstSelectedItem());
+    EXPECT_EQ(pane.FirstSelectedParsingName(), "");
+}
+
+TEST_F(ExplorerPane, FindsItemsByPath) {
+    EXPECT_EQ(pane.ItemForPath(folder / "b.txt").Caption(), "b.txt");
+    EXPECT_FALSE(pane.ItemForPath(folder / "missing"));
+    EXPECT_EQ(pane.ItemNamespace(pane.ItemForPath(folder / "sub"))->IsFolder(), true);
+}
+
+TEST_F(ExplorerPane, DoubleClickOpensFoldersUnlessTheHandlerAborts) {
+    bool abort = true;
+    pane.OnDblClick = [&](auto*, TMouseButton, QPoint) {
+        if (abort) Abort();
+    };
+    QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, CenterOfRow(0));
+    ProcessEventsFor(50);
+    EXPECT_EQ(pane.CurrentFolder().ParsingName(), folder.Path());
+
+    abort = false;
+    QTest::mouseDClick(pane.viewport(), Qt::LeftButton, {}, CenterOfRow(0));
+    ASSERT_TRUE(WaitUntil([&] { return pane.CurrentFolder().ParsingName() == folder / "sub"; }));
+    ASSERT_TRUE(WaitUntil([&] { return !pane.Enumerating(); }));
+
+    QTest::keyClick(&pane, Qt::Key_Backspace);
+    ASSERT_TRUE(WaitUntil([&] { return pane.CurrentFolder().ParsingName() == folder.Path(); }));
+}
+
+TEST_F(ExplorerPane, KeysMoveTheFocusAndReachTheProgramFirst) {
+    std::vector<int> keys;
+    pane.OnKeyAction = [&](auto*, int& key, TShiftState) {
+        keys.push_back(key);
+        if (key == 40) key = 0;  // the program keeps Down for itself
+    };
+    pane.setFocus();
+    QTest::keyClick(&pane, Qt::Key_Home);
+    EXPECT_EQ(pane.FocusItem().Caption(), "sub");
+    QTest::keyClick(&pane, Qt::Key_Down);
+    EXPECT_EQ(pane.FocusItem().Caption(), "sub");
+    QTest::keyClick(&pane, Qt::Key_End);
+    EXPECT_EQ(pane.FocusItem().Caption(), "c10.txt");
+    EXPECT_EQ(pane.SelectionCount(), 1);
+    QTest::keyClick(&pane, Qt::Key_Space);
+    EXPECT_EQ(keys, (std::vector<int>{36, 40, 35, 32}));
+}
+
+TEST_F(ExplorerPane, EveryViewStyleCanBeShown) {
+    for (int view = 0; view < 8; ++view) {
+        pane.SetView(view);
+        EXPECT_EQ(pane.View(), view);
+        EXPECT_EQ(pane.ItemAtRow(pane.Layout().RowAt(pane.Layout().RowRect(2).center())).Caption(), Rows()[2]);
+        pane.grab();  // paints without failing
+    }
+    pane.SetView(9);
+    EXPECT_EQ(pane.View(), 7);
+}
+
+TEST_F(ExplorerPane, FolderViewStatesComeBackAcrossPanesAndFiles) {
+    pane.SetOptions(pane.Options() | eloPerFolderStorage);
+    pane.SetView(elsReport);
+    pane.Column(2).SetSortDirection(esdDescending);
+    Browse(folder / "sub");
+    EXPECT_EQ(pane.View(), elsReport);  // a folder without a state keeps the current settings
+    pane.SetView(elsIcon);
+    Browse(folder.Path());
+    EXPECT_EQ(pane.View(), elsReport);
+    EXPECT_EQ(pane.Column(2).SortDirection(), esdDescending);
+
+    pane.StoreFolderViewState();
+    pane.ViewStateStorage().SaveViewStates(folder / "states1.dat", 4);
+    TVirtualExplorerEasyListview other;
+    other.SetOptions(other.Options() | eloPerFolderStorage);
+    other.ViewStateStorage().LoadViewStates(folder / "states1.dat", 4);
+    int done = 0;
+    other.OnEnumFinished = [&](FolderBrowser*) { ++done; };
+    other.BrowseToPath(folder / "sub");
+    ASSERT_TRUE(WaitUntil([&] { return done == 1; }));
+    EXPECT_EQ(other.View(), elsIcon);
+    other.BrowseToPath(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return done == 2; }));
+    EXPECT_EQ(other.View(), elsReport);
+    EXPECT_EQ(other.Column(2).SortDirection(), esdDescending);
+}
+
+TEST_F(ExplorerPane, AFolderThatCannotBeReadShowsItsMessage) {
+    const TNamespace gone = *TNamespace::FromId({ItemKind::File, folder / "sub"});
+    std::filesystem::remove(folder / "sub");
+    const int before = finished;
+    pane.BrowseTo(gone);
+    ASSERT_TRUE(WaitUntil([&] { return finished > before; }));
+    EXPECT_EQ(pane.RowCount(), 0);
+    EXPECT_FALSE(pane.ListingError().empty());
+    pane.grab();
+}
+
+}  // namespace
