@@ -1,24 +1,35 @@
 // A pane's work on a listed folder of 100,000 entries, against the time it took to list it:
-// sorting by every column in both directions and switching grouping on by every column. Not a
-// test: run by hand on a Release build.
+// sorting by every column in both directions, switching between view styles, switching grouping
+// on, and scrolling from top to bottom in Details (the longest frame). Not a test: run by hand on
+// a Release build.
 //
 //   pane_bench [--root DIR]   (the folder is made by listing_bench under the same root)
 
 #include <QApplication>
-#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QScrollBar>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
-#include "platform/explorer/folder_browser.h"
-#include "platform/explorer/pane_order.h"
+#include "platform/explorer/explorer_pane.h"
 
 namespace {
 
 double Milliseconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
+
+// Runs the change and paints the pane once, as the user would see it.
+template <typename Change>
+double TimeShown(TVirtualExplorerEasyListview& pane, Change change) {
+    QElapsedTimer timer;
+    timer.start();
+    change();
+    pane.viewport()->repaint();
+    return Milliseconds(timer);
+}
 
 }  // namespace
 
@@ -34,46 +45,67 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    FolderBrowser browser;
+    TVirtualExplorerEasyListview pane;
+    pane.resize(1000, 700);
+    pane.show();
     QEventLoop loop;
-    browser.OnEnumFinished = [&loop](FolderBrowser*) { loop.quit(); };
-    browser.BrowseToPath(folder);  // a first listing warms the caches
+    pane.OnEnumFinished = [&loop](FolderBrowser*) { loop.quit(); };
+    pane.BrowseToPath(folder);  // a first listing warms the caches
     loop.exec();
-    browser.BrowseToPath(root + "/empty");
+    pane.BrowseToPath(root + "/empty");
     loop.exec();
     QElapsedTimer timer;
     timer.start();
-    browser.BrowseToPath(folder);
+    pane.BrowseToPath(folder);
     loop.exec();
     const double listing = Milliseconds(timer);
-    std::printf("listing %d entries: %.1f ms\n\n", browser.ItemCount(), listing);
+    std::printf("listing %d entries: %.1f ms (limits: sort and grouping 0.5, view 0.1, frame 30 ms)\n\n",
+                pane.ItemCount(), listing);
 
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch() * 1'000'000;
-    TPaneOrder order;
-    order.SetColumns(ColumnsFor(browser.CurrentFolder()));
-    std::printf("%-12s %-11s %9s %6s\n", "column", "direction", "ms", "ratio");
-    for (int column = 0; column < static_cast<int>(order.Columns().size()); ++column) {
+    std::printf("%-12s %-11s %9s %6s\n", "sorted by", "direction", "ms", "ratio");
+    for (int column = 0; column < pane.HeaderColumnCount(); ++column) {
         for (const TSortDirection direction : {esdAscending, esdDescending}) {
-            order.SetSort(column, direction);
-            timer.restart();
-            order.Rebuild(browser.Model(), now);
-            const double sorting = Milliseconds(timer);
-            std::printf("%-12s %-11s %9.1f %6.2f\n", order.Columns()[static_cast<std::size_t>(column)].caption.c_str(),
-                        direction == esdAscending ? "ascending" : "descending", sorting, sorting / listing);
+            const double ms = TimeShown(pane, [&] { pane.Column(column).SetSortDirection(direction); });
+            std::printf("%-12s %-11s %9.1f %6.2f\n", pane.Column(column).Caption().c_str(),
+                        direction == esdAscending ? "ascending" : "descending", ms, ms / listing);
         }
     }
-    std::printf("\n%-12s %9s %6s %7s\n", "grouped by", "ms", "ratio", "groups");
-    order.SetSort(0, esdAscending);
-    for (int column = 0; column < static_cast<int>(order.Columns().size()); ++column) {
-        order.SetGrouped(false);
-        order.Rebuild(browser.Model(), now);
-        order.SetGroupingColumn(column);
-        order.SetGrouped(true);
-        timer.restart();
-        order.Rebuild(browser.Model(), now);
-        const double grouping = Milliseconds(timer);
-        std::printf("%-12s %9.1f %6.2f %7zu\n", order.Columns()[static_cast<std::size_t>(column)].caption.c_str(),
-                    grouping, grouping / listing, order.Groups().size());
+    pane.Column(0).SetSortDirection(esdAscending);
+
+    double slowestView = 0;
+    int slowFrom = 0;
+    int slowTo = 0;
+    for (int from = 0; from < 8; ++from) {
+        for (int to = 0; to < 8; ++to) {
+            if (from == to) continue;
+            pane.SetView(from);
+            const double ms = TimeShown(pane, [&] { pane.SetView(to); });
+            if (ms > slowestView) {
+                slowestView = ms;
+                slowFrom = from;
+                slowTo = to;
+            }
+        }
     }
+    std::printf("\nslowest view switch: %d to %d, %.1f ms, ratio %.3f\n", slowFrom, slowTo, slowestView,
+                slowestView / listing);
+
+    std::printf("\n%-12s %9s %6s %7s\n", "grouped by", "ms", "ratio", "groups");
+    for (int column = 0; column < pane.HeaderColumnCount(); ++column) {
+        pane.SetGrouped(false);
+        pane.SetGroupingColumn(column);
+        const double ms = TimeShown(pane, [&] { pane.SetGrouped(true); });
+        std::printf("%-12s %9.1f %6.2f %7d\n", pane.Column(column).Caption().c_str(), ms, ms / listing, pane.GroupCount());
+    }
+    pane.SetGrouped(false);
+
+    pane.SetView(elsReport);
+    QScrollBar* bar = pane.verticalScrollBar();
+    double longestFrame = 0;
+    int frames = 0;
+    for (bar->setValue(0); bar->value() < bar->maximum(); ++frames) {
+        longestFrame = std::max(longestFrame, TimeShown(pane, [&] { bar->setValue(bar->value() + bar->pageStep()); }));
+    }
+    std::printf("\nscrolling Details top to bottom: %d frames, longest %.1f ms\n", frames, longestFrame);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <QScrollBar>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
@@ -213,6 +214,19 @@ void TVirtualExplorerEasyListview::StoreFolderViewState() { viewStates_.Store(sh
 
 void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change) {
     using Kind = FolderModelChange::Kind;
+    if (change.kind == Kind::Appended) {
+        selected_.resize(static_cast<std::size_t>(Model().Count()), 0);
+        if (pendingAppendFirst_ < 0) {
+            pendingAppendFirst_ = change.first;
+            QTimer::singleShot(0, this, [this] { FlushAppends(); });
+        }
+        pendingAppendEnd_ = change.first + change.count;
+        return;
+    }
+    // The model has already changed, so rows still waiting to join can only be ordered anew.
+    const bool rebuild = pendingAppendFirst_ >= 0 && change.kind != Kind::Cleared;
+    pendingAppendFirst_ = -1;
+    pendingAppendEnd_ = -1;
     const bool hadSelection = selectionCount_ > 0;
     switch (change.kind) {
         case Kind::Cleared:
@@ -220,7 +234,6 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
             selectionCount_ = 0;
             focus_ = -1;
             break;
-        case Kind::Appended: selected_.resize(static_cast<std::size_t>(Model().Count()), 0); break;
         case Kind::Removed: {
             std::vector<char> kept;
             kept.reserve(static_cast<std::size_t>(Model().Count()));
@@ -240,12 +253,30 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
             selectionCount_ = static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
             break;
         }
+        case Kind::Appended:
         case Kind::Changed: break;
     }
-    order_.ApplyChange(Model(), change, NowNs());
+    if (rebuild) {
+        order_.Rebuild(Model(), NowNs());
+    } else {
+        order_.ApplyChange(Model(), change, NowNs());
+    }
     if (change.kind != Kind::Changed) listColumnWidth_ = 0;
     Relayout();
     if (hadSelection && change.kind == Kind::Removed) NotifySelectionChanged();
+}
+
+void TVirtualExplorerEasyListview::FlushAppends() {
+    if (pendingAppendFirst_ < 0) return;
+    const FolderModelChange appended{.kind = FolderModelChange::Kind::Appended, .first = pendingAppendFirst_,
+                                     .count = pendingAppendEnd_ - pendingAppendFirst_};
+    pendingAppendFirst_ = -1;
+    pendingAppendEnd_ = -1;
+    order_.ApplyChange(Model(), appended, NowNs());
+    if (listColumnWidth_ > 0) {
+        listColumnWidth_ = std::max(listColumnWidth_, WidestCaption(appended.first, appended.first + appended.count));
+    }
+    Relayout();
 }
 
 void TVirtualExplorerEasyListview::ResortAll() {
@@ -256,11 +287,10 @@ void TVirtualExplorerEasyListview::ResortAll() {
 
 // As wide as the longest caption. Measuring every caption of a large folder would cost more than
 // switching the view may take, so only the names longest in bytes are measured.
-int TVirtualExplorerEasyListview::ListColumnWidth() const {
-    if (listColumnWidth_ > 0) return listColumnWidth_;
+int TVirtualExplorerEasyListview::WidestCaption(int first, int end) const {
     constexpr std::size_t kMeasured = 64;
-    std::vector<std::pair<std::size_t, int>> longest;  // (bytes, model index), shortest first
-    for (int i = 0; i < Model().Count(); ++i) {
+    std::vector<std::pair<std::size_t, int>> longest;  // (bytes, model index), a min-heap
+    for (int i = first; i < end; ++i) {
         const std::size_t bytes = TFolderModel::KeyOf(Model().At(i)).size();
         if (longest.size() < kMeasured) {
             longest.emplace_back(bytes, i);
@@ -275,9 +305,14 @@ int TVirtualExplorerEasyListview::ListColumnWidth() const {
     for (const auto& [bytes, index] : longest) {
         widest = std::max(widest, fontMetrics().horizontalAdvance(Text(Model().At(index).DisplayName())));
     }
-    const int width = 16 + 3 * kMargin + std::min(widest, 60 * fontMetrics().averageCharWidth());
-    const_cast<TVirtualExplorerEasyListview*>(this)->listColumnWidth_ = width;
-    return width;
+    return 16 + 3 * kMargin + std::min(widest, 60 * fontMetrics().averageCharWidth());
+}
+
+int TVirtualExplorerEasyListview::ListColumnWidth() const {
+    if (listColumnWidth_ <= 0) {
+        const_cast<TVirtualExplorerEasyListview*>(this)->listColumnWidth_ = WidestCaption(0, Model().Count());
+    }
+    return listColumnWidth_;
 }
 
 QSize TVirtualExplorerEasyListview::CellSize() const {

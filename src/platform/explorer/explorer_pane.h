@@ -197,6 +197,10 @@ private:
     void NotifySelectionChanged();
 
     void ModelChanged(const FolderModelChange& change);
+    void ListingSettled() override { FlushAppends(); }
+    // Items appended while a folder comes in join the order once per turn of the event loop:
+    // each merge is a pass over everything listed.
+    void FlushAppends();
     void FolderShown(const TNamespace& folder);
     void ApplyViewState(const TFolderViewState& state);
     TFolderViewState CurrentViewState() const;
@@ -205,6 +209,7 @@ private:
     void Relayout();
     QSize CellSize() const;
     int ListColumnWidth() const;
+    int WidestCaption(int first, int end) const;
     void UpdateHeader();
     void UpdateScrollBars();
     QPoint ContentPoint(QPoint viewportPoint) const;
@@ -227,6 +232,8 @@ private:
     int focus_ = -1;              // model index
     int anchorRow_ = -1;
     int listColumnWidth_ = 0;
+    int pendingAppendFirst_ = -1;
+    int pendingAppendEnd_ = -1;
 
     QHeaderView* header_ = nullptr;
     QStandardItemModel* headerModel_ = nullptr;

@@ -299,6 +299,7 @@ void FolderBrowser::FinishJob() {
     const TBrowserEvent& event = job->purpose == JobPurpose::Browse || job->purpose == JobPurpose::Refresh
                                      ? OnEnumFinished
                                      : OnShellNotify;
+    ListingSettled();
     if (event) GuardedCall([&] { event(this); });
     if (haveDeferredChanges_ && !job_) {
         const FolderChanges changes = std::move(deferredChanges_);

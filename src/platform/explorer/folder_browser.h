@@ -81,6 +81,11 @@ public:
     int AddFolderObserver(FolderObserver observer);
     void RemoveFolderObserver(int id);
 
+protected:
+    // Called once a listing or a change has been applied, before its event: views bring
+    // themselves up to date here, so that the program's handler sees them complete.
+    virtual void ListingSettled() {}
+
 private:
     enum class JobPurpose { Browse, Refresh, ChangeAll, ChangeNamed };
     struct Job;

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unordered_map>
 
+#include "platform/explorer/folder_model.h"
 #include "platform/text/collation.h"
 #include "platform/text/utf8.h"
 
@@ -77,15 +78,30 @@ std::int64_t VolumeBytes(const TNamespace& item, bool total) {
     return total ? volume.bytesTotal() : volume.bytesAvailable();
 }
 
+// Most names start with an ASCII character, whose group is known without decoding the name.
 TGroupKey NameGroup(const TNamespace& item) {
-    const QString name = QString::fromStdString(item.DisplayName());
-    const QChar first = name.isEmpty() ? QChar() : name.front();
-    if (first.isDigit()) return {0, "0-9", {}};
-    if (first.isLetter()) {
-        const std::string letter = QString(first).toUpper().toStdString();
-        return {1, letter, CollationKey(letter)};
+    static const std::vector<std::string> letterKeys = [] {
+        std::vector<std::string> keys;
+        for (char letter = 'A'; letter <= 'Z'; ++letter) keys.push_back(CollationKey(std::string(1, letter)));
+        return keys;
+    }();
+    const std::string_view name = TFolderModel::KeyOf(item);
+    const char first = name.empty() ? '\0' : name.front();
+    if (first >= '0' && first <= '9') return {0, "0-9", {}};
+    const char upper = first >= 'a' && first <= 'z' ? static_cast<char>(first - 32) : first;
+    if (upper >= 'A' && upper <= 'Z') return {1, std::string(1, upper), letterKeys[static_cast<std::size_t>(upper - 'A')]};
+    if (static_cast<unsigned char>(first) < 0x80 || item.Kind() != ItemKind::File) {
+        if (item.Kind() == ItemKind::File) return {2, "Other", {}};
     }
-    return {2, "Other", {}};
+    const QString display = QString::fromStdString(item.DisplayName());
+    const QChar letter = display.isEmpty() ? QChar() : display.front();
+    if (letter.isDigit()) return {0, "0-9", {}};
+    if (!letter.isLetter()) return {2, "Other", {}};
+    static std::unordered_map<std::string, std::string> keys;
+    std::string caption = QString(letter).toUpper().toStdString();
+    auto found = keys.find(caption);
+    if (found == keys.end()) found = keys.emplace(caption, CollationKey(caption)).first;
+    return {1, std::move(caption), found->second};
 }
 
 TGroupKey SizeGroup(const TNamespace& item, std::int64_t bytes) {

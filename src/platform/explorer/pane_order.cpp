@@ -34,7 +34,6 @@ bool TPaneOrder::SetGroupingColumn(int column) {
 
 void TPaneOrder::SetGrouped(bool grouped) { grouped_ = grouped; }
 
-ColumnKind TPaneOrder::SortKind() const { return columns_[static_cast<std::size_t>(sortColumn_)].kind; }
 
 int TPaneOrder::KnownGroupOf(const std::string& caption) const {
     const auto found = groupByCaption_.find(caption);

@@ -69,7 +69,7 @@ private:
     void SortRecords(const TFolderModel& model, std::vector<Record>& records) const;
     void Reindex();
     void RebuildGroups();
-    ColumnKind SortKind() const;
+    ColumnKind SortKind() const { return columns_[static_cast<std::size_t>(sortColumn_)].kind; }
     bool SortsByValue() const { return direction_ != esdNone && sortColumn_ >= 0; }
     // The position of the item's group; -1 when its group is not known yet.
     int KnownGroupOf(const std::string& caption) const;

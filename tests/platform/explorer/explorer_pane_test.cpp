@@ -204,4 +204,46 @@ TEST_F(ExplorerPane, AFolderThatCannotBeReadShowsItsMessage) {
     pane.grab();
 }
 
+// Rows join the order in batches while a folder comes in; whatever the model does meanwhile, the
+// rows must end up naming every listed item once.
+TEST(ExplorerPaneListing, RowsStayConsistentThroughLargeListingsAndRefreshes) {
+    TempFolder folder;
+    for (int i = 0; i < 5000; ++i) WriteTextFile(folder / ("f" + std::to_string(i)), "");
+    TVirtualExplorerEasyListview pane;
+    int finished = 0;
+    int rowsAtFinish = -1;
+    pane.OnEnumFinished = [&](FolderBrowser*) {
+        ++finished;
+        rowsAtFinish = pane.RowCount();
+    };
+    bool keepAll = true;
+    pane.OnEnumFolder = [&](FolderBrowser*, const TNamespace& item, bool& allow) {
+        allow = keepAll || item.NameInFolder().ends_with('7');
+    };
+    const auto consistent = [&] {
+        std::vector<char> seen(static_cast<std::size_t>(pane.ItemCount()), 0);
+        for (int row = 0; row < pane.RowCount(); ++row) {
+            const int index = pane.ItemAtRow(row).Index();
+            if (index < 0 || seen[static_cast<std::size_t>(index)]) return false;
+            seen[static_cast<std::size_t>(index)] = 1;
+        }
+        return pane.RowCount() == pane.ItemCount();
+    };
+    pane.BrowseToPath(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return finished == 1; }));
+    EXPECT_EQ(rowsAtFinish, 5000);
+    EXPECT_TRUE(consistent());
+
+    keepAll = false;
+    pane.RefreshFolder();
+    ASSERT_TRUE(WaitUntil([&] { return finished == 2; }));
+    EXPECT_EQ(rowsAtFinish, 500);
+    EXPECT_TRUE(consistent());
+    keepAll = true;
+    pane.RefreshFolder();
+    ASSERT_TRUE(WaitUntil([&] { return finished == 3; }));
+    EXPECT_EQ(rowsAtFinish, 5000);
+    EXPECT_TRUE(consistent());
+}
+
 }  // namespace
