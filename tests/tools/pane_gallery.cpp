@@ -1,20 +1,58 @@
 // Shows a folder in a pane in each of the eight view styles and writes a picture of each:
 //   pane_gallery FOLDER OUTPUT_DIR [--grouped COLUMN]
+//   pane_gallery --make-fixture FOLDER   (a folder of documents, subfolders and JPEG pictures)
 // With a real display (Xvfb) the window is shown and grabbed from the screen; on the offscreen
 // platform the widget renders itself.
 
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QPainter>
 #include <QPixmap>
+#include <fstream>
 #include <QTimer>
 #include <cstdio>
 #include <string>
 
 #include "platform/explorer/explorer_pane.h"
 
+namespace {
+
+void MakeFixture(const QString& folder) {
+    QDir().mkpath(folder);
+    for (const char* sub : {"Projects", "Holiday photos", "music"}) QDir(folder).mkpath(sub);
+    for (int i = 1; i <= 24; ++i) {
+        std::ofstream(QString("%1/report %2.txt").arg(folder).arg(i).toStdString()) << std::string(static_cast<std::size_t>(i * 700), 'x');
+    }
+    const struct {
+        const char* name;
+        QColor sky;
+        QColor sun;
+        QSize size;
+    } pictures[] = {{"sunset.jpg", QColor(250, 120, 40), QColor(255, 230, 80), {1600, 1200}},
+                    {"sea.jpg", QColor(30, 90, 200), QColor(240, 240, 255), {1200, 1600}},
+                    {"forest.jpg", QColor(20, 120, 50), QColor(200, 250, 120), {2000, 1000}},
+                    {"night.jpg", QColor(10, 10, 60), QColor(250, 250, 200), {800, 800}}};
+    for (const auto& picture : pictures) {
+        QImage image(picture.size, QImage::Format_RGB32);
+        image.fill(picture.sky);
+        QPainter painter(&image);
+        painter.setBrush(picture.sun);
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint(image.width() / 2, image.height() / 2), image.width() / 5, image.width() / 5);
+        painter.end();
+        image.save(folder + "/" + picture.name, "JPEG", 85);
+    }
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    if (argc == 3 && std::string(argv[1]) == "--make-fixture") {
+        MakeFixture(QString::fromLocal8Bit(argv[2]));
+        return 0;
+    }
     if (argc < 3) {
         std::fprintf(stderr, "usage: pane_gallery FOLDER OUTPUT_DIR [--grouped COLUMN]\n");
         return 2;
@@ -42,7 +80,8 @@ int main(int argc, char** argv) {
             pane.ItemAtRow(1).SetSelected(true);
             pane.ItemAtRow(2).SetSelected(true);
         }
-        QTimer::singleShot(150, &loop, &QEventLoop::quit);
+        pane.grab();  // asks for the thumbnails of what is shown
+        QTimer::singleShot(400, &loop, &QEventLoop::quit);
         loop.exec();
         const QPixmap picture = pane.grab();
         const QString file = output + "/" + names[view] + ".png";

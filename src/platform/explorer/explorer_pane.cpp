@@ -127,6 +127,7 @@ TVirtualExplorerEasyListview::TVirtualExplorerEasyListview(QWidget* parent) : QA
     rubberBand_ = new QRubberBand(QRubberBand::Rectangle, viewport());
 
     Model().OnChange = [this](const FolderModelChange& change) { ModelChanged(change); };
+    thumbnails_.OnReady = [this](const std::string&) { viewport()->update(); };
     folderObserver_ = AddFolderObserver([this](FolderBrowser&, const TNamespace& folder) { FolderShown(folder); });
     SetColumnsFor(CurrentFolder());
     shownFolder_ = CurrentFolder().ParsingName();
@@ -171,6 +172,7 @@ void TVirtualExplorerEasyListview::FolderShown(const TNamespace& folder) {
     selectionCount_ = 0;
     focus_ = -1;
     anchorRow_ = -1;
+    thumbnails_.CancelPending();
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }
@@ -862,9 +864,17 @@ void TVirtualExplorerEasyListview::PaintRow(QPainter& painter, int row, const QR
             break;
         }
         default: {
-            const int iconSize = style_ == elsThumbnail || style_ == elsFilmStrip ? 96 : (style_ == elsGrid ? 48 : 32);
+            const bool thumbnails = style_ == elsThumbnail || style_ == elsFilmStrip;
+            const int iconSize = thumbnails ? 96 : (style_ == elsGrid ? 48 : 32);
             const QRect iconRect(rect.left() + (rect.width() - iconSize) / 2, rect.top() + kMargin, iconSize, iconSize);
-            icon.paint(&painter, iconRect);
+            const QPixmap* thumbnail = thumbnails && TThumbnails::IsPicture(item) ? thumbnails_.Find(item.ParsingName()) : nullptr;
+            if (thumbnail != nullptr && !thumbnail->isNull()) {
+                const QSize size = thumbnail->size().scaled(iconRect.size(), Qt::KeepAspectRatio);
+                painter.drawPixmap(QRect(QPoint(iconRect.center().x() - size.width() / 2, iconRect.center().y() - size.height() / 2), size),
+                                   *thumbnail);
+            } else {
+                icon.paint(&painter, iconRect);
+            }
             const QRect textRect(rect.left() + kMargin, iconRect.bottom() + kMargin, rect.width() - 2 * kMargin,
                                  rect.bottom() - iconRect.bottom() - kMargin);
             painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,

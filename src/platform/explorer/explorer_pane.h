@@ -17,6 +17,7 @@
 #include "platform/explorer/pane_layout.h"
 #include "platform/explorer/pane_order.h"
 #include "platform/explorer/path_box.h"
+#include "platform/explorer/thumbnails.h"
 #include "platform/explorer/view_state_storage.h"
 
 class QHeaderView;
@@ -225,6 +226,7 @@ private:
     TPaneOrder order_;
     TPaneLayout layout_;
     ItemIcons icons_;
+    TThumbnails thumbnails_{QSize(96, 96)};
     int groupingColumn_ = -1;
     int focusedColumn_ = -1;
     std::vector<char> selected_;  // by model index

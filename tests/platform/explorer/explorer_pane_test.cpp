@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 #include <filesystem>
 
@@ -202,6 +203,31 @@ TEST_F(ExplorerPane, AFolderThatCannotBeReadShowsItsMessage) {
     EXPECT_EQ(pane.RowCount(), 0);
     EXPECT_FALSE(pane.ListingError().empty());
     pane.grab();
+}
+
+// A picture shows as a thumbnail (made on a worker) in the Thumbnails style; other files keep
+// their icon.
+TEST(ExplorerPaneThumbnails, PicturesShowTheirThumbnails) {
+    TempFolder folder;
+    QImage picture(400, 300, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 30));
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder / "red.jpg"), "JPEG"));
+    WriteTextFile(folder / "notes.txt", "");
+    TVirtualExplorerEasyListview pane;
+    pane.resize(500, 300);
+    pane.show();
+    int finished = 0;
+    pane.OnEnumFinished = [&](FolderBrowser*) { ++finished; };
+    pane.BrowseToPath(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return finished == 1; }));
+    pane.SetView(elsThumbnail);
+    const int row = pane.ItemForPath(folder / "red.jpg").Index() == pane.ItemAtRow(0).Index() ? 0 : 1;
+    const QPoint center = pane.Layout().RowRect(row).topLeft() + QPoint(pane.Layout().Cell().width() / 2, 4 + 48);
+    const auto shownColor = [&] { return pane.viewport()->grab().toImage().pixelColor(center); };
+    EXPECT_TRUE(WaitUntil([&] {
+        const QColor color = shownColor();
+        return color.red() > 150 && color.green() < 80 && color.blue() < 80;
+    }));
 }
 
 // Rows join the order in batches while a folder comes in; whatever the model does meanwhile, the
