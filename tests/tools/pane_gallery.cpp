@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QPainter>
+#include <QScreen>
 #include <QPixmap>
 #include <fstream>
 #include <QTimer>
@@ -63,7 +64,8 @@ int main(int argc, char** argv) {
     const int groupingColumn = argc >= 5 && std::string(argv[3]) == "--grouped" ? std::atoi(argv[4]) : -1;
 
     TVirtualExplorerEasyListview pane;
-    pane.resize(900, 560);
+    pane.setWindowTitle(QStringLiteral("pane gallery"));
+    pane.setGeometry(40, 40, 900, 560);
     pane.show();
     QEventLoop loop;
     pane.OnEnumFinished = [&loop](FolderBrowser*) { loop.quit(); };
@@ -83,7 +85,10 @@ int main(int argc, char** argv) {
         pane.grab();  // asks for the thumbnails of what is shown
         QTimer::singleShot(400, &loop, &QEventLoop::quit);
         loop.exec();
-        const QPixmap picture = pane.grab();
+        // On a real display the screen is taken, as a user would see it.
+        const QPixmap picture = QGuiApplication::platformName() == QLatin1String("xcb")
+                                    ? pane.screen()->grabWindow(0)
+                                    : pane.grab();
         const QString file = output + "/" + names[view] + ".png";
         if (!picture.save(file)) std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
     }
