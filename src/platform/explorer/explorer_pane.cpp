@@ -5,7 +5,11 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QHeaderView>
+#include <QDrag>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRubberBand>
@@ -15,11 +19,18 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
 #include <functional>
 
 #include "platform/explorer/path_box.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
+#include "platform/framework/message_box.h"
+#include "platform/shell/volumes.h"
+#include "platform/text/format.h"
 
 namespace {
 
@@ -125,6 +136,14 @@ TVirtualExplorerEasyListview::TVirtualExplorerEasyListview(QWidget* parent) : QA
     connect(header_, &QHeaderView::sectionResized, this, [this] { Relayout(); });
     connect(header_, &QHeaderView::sectionMoved, this, [this] { viewport()->update(); });
     rubberBand_ = new QRubberBand(QRubberBand::Rectangle, viewport());
+    header_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header_, &QHeaderView::customContextMenuRequested, this, [this](QPoint position) { ShowHeaderMenu(position); });
+    autoEdit_ = new QTimer(this);
+    autoEdit_->setSingleShot(true);
+    connect(autoEdit_, &QTimer::timeout, this, [this] {
+        if (selectionCount_ == 1 && focus_ >= 0 && IsSelected(focus_)) EditItem(ItemAtIndex(focus_));
+    });
+    setAcceptDrops(true);
 
     Model().OnChange = [this](const FolderModelChange& change) { ModelChanged(change); };
     thumbnails_.OnReady = [this](const std::string&) { viewport()->update(); };
@@ -160,6 +179,8 @@ void TVirtualExplorerEasyListview::SetColumnsFor(const TNamespace& folder) {
 // Called when the pane shows another folder: the view settings of the folder left are kept,
 // those stored for the folder entered are put in place.
 void TVirtualExplorerEasyListview::FolderShown(const TNamespace& folder) {
+    CancelEdit();
+    autoEdit_->stop();
     const bool perFolder = (options_ & eloPerFolderStorage) != 0;
     if (perFolder && !shownFolder_.empty()) viewStates_.Store(shownFolder_, CurrentViewState());
     const bool kindChanged = (folder.Kind() == ItemKind::Computer) != (order_.Columns().size() == 4);
@@ -208,6 +229,7 @@ void TVirtualExplorerEasyListview::ApplyViewState(const TFolderViewState& state)
     groupingColumn_ = state.groupingColumn >= 0 && state.groupingColumn < HeaderColumnCount() ? state.groupingColumn : -1;
     order_.SetGroupingColumn(groupingColumn_);
     order_.SetGrouped(state.grouped && groupingColumn_ >= 0);
+    UpdateHeader();
 }
 
 void TVirtualExplorerEasyListview::StoreFolderViewState() { viewStates_.Store(shownFolder_, CurrentViewState()); }
@@ -634,6 +656,10 @@ void TVirtualExplorerEasyListview::mousePressEvent(QMouseEvent* event) {
         }
         return;
     }
+    pressOnSelectedItem_ = event->button() == Qt::LeftButton && !ctrl && !shift && selectionCount_ == 1 &&
+                           IsSelected(index);
+    pressPoint_ = point;
+    mayDrag_ = event->button() == Qt::LeftButton && !ctrl && !shift;
     focus_ = index;
     if (event->button() == Qt::RightButton) {
         if (!IsSelected(index)) {
@@ -657,6 +683,13 @@ void TVirtualExplorerEasyListview::mousePressEvent(QMouseEvent* event) {
 }
 
 void TVirtualExplorerEasyListview::mouseMoveEvent(QMouseEvent* event) {
+    if (mayDrag_ && (event->buttons() & Qt::LeftButton) &&
+        (event->position().toPoint() - pressPoint_).manhattanLength() >= QApplication::startDragDistance()) {
+        mayDrag_ = false;
+        pressOnSelectedItem_ = false;
+        StartDrag();
+        return;
+    }
     if (!banding_) return;
     const QPoint content = ContentPoint(event->position().toPoint());
     const QRect band = QRect(bandOrigin_, content).normalized();
@@ -670,6 +703,12 @@ void TVirtualExplorerEasyListview::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TVirtualExplorerEasyListview::mouseReleaseEvent(QMouseEvent* event) {
+    mayDrag_ = false;
+    // A click on the caption of the one selected item renames it, unless a double click follows.
+    if (pressOnSelectedItem_ && layout_.RowAt(ContentPoint(event->position().toPoint())) >= 0) {
+        autoEdit_->start(AutoEditDelayTime);
+    }
+    pressOnSelectedItem_ = false;
     if (banding_) {
         banding_ = false;
         rubberBand_->hide();
@@ -685,6 +724,7 @@ void TVirtualExplorerEasyListview::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void TVirtualExplorerEasyListview::mouseDoubleClickEvent(QMouseEvent* event) {
+    autoEdit_->stop();
     const QPoint point = event->position().toPoint();
     bool cancelled = false;
     if (OnDblClick) {
@@ -773,8 +813,16 @@ void TVirtualExplorerEasyListview::keyPressEvent(QKeyEvent* event) {
                 return;
             }
             break;
+        case Qt::Key_F2:
+            if (focus_ >= 0) EditItem(ItemAtIndex(focus_));
+            return;
         default: break;
     }
+    if (!(shift & (ssCtrl | ssAlt)) && !event->text().isEmpty() && event->text().front().isPrint() &&
+        TypeIncrementalSearch(event->text())) {
+        return;
+    }
+    searchText_.clear();
     QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -901,4 +949,182 @@ void TVirtualExplorerEasyListview::PaintDetailsRow(QPainter& painter, const TNam
         painter.drawText(textRect, (column.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                          metrics.elidedText(text, Qt::ElideRight, textRect.width()));
     }
+}
+
+// ---- in-place rename ---------------------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::EditItem(TEasyItem item) {
+    const TNamespace* target = ItemNamespace(item);
+    if (target == nullptr || target->Kind() != ItemKind::File) return;
+    CancelEdit();
+    const int row = order_.RowOf(item.Index());
+    EnsureRowVisible(row);
+    QRect rect = layout_.RowRect(row).translated(-ScrollOffset());
+    if (style_ == elsReport) rect.setWidth(header_->sectionSize(0));
+    editedIndex_ = item.Index();
+    editor_ = new QLineEdit(viewport());
+    editor_->setText(Text(target->DisplayName()));
+    editor_->setGeometry(rect.left(), rect.bottom() - editor_->sizeHint().height() + 1, std::max(rect.width(), 120),
+                         editor_->sizeHint().height());
+    const QString name = editor_->text();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    editor_->setSelection(0, target->IsFolder() || dot <= 0 ? name.size() : dot);
+    connect(editor_, &QLineEdit::returnPressed, this, [this] { CommitEdit(); });
+    connect(editor_, &QLineEdit::editingFinished, this, [this] { CommitEdit(); });
+    editor_->installEventFilter(this);
+    editor_->show();
+    editor_->setFocus();
+}
+
+bool TVirtualExplorerEasyListview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        CancelEdit();
+        return true;
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void TVirtualExplorerEasyListview::CancelEdit() {
+    if (editor_ == nullptr) return;
+    QLineEdit* editor = editor_;
+    editor_ = nullptr;
+    editedIndex_ = -1;
+    editor->hide();
+    editor->deleteLater();
+    setFocus();
+}
+
+// Renames on disk; an existing name is never replaced. The listing follows through the change
+// tracking (and at once here, for a pane without it).
+void TVirtualExplorerEasyListview::CommitEdit() {
+    if (editor_ == nullptr || editedIndex_ < 0 || editedIndex_ >= Model().Count()) return CancelEdit();
+    const TNamespace item = Model().At(editedIndex_);
+    const std::string newName = editor_->text().toStdString();
+    CancelEdit();
+    if (newName == item.DisplayName()) return;
+    if (newName.empty() || newName == "." || newName == ".." || newName.find('/') != std::string::npos) {
+        MessageDlg(Format("The name \"%s\" cannot be used: a name may not be empty or contain \"/\".", {newName}),
+                   mtError, mbOK);
+        return;
+    }
+    const std::string folder = CurrentFolder().FileSystemFolder();
+    const std::string oldName = item.NameInFolder();
+    if (::renameat2(AT_FDCWD, item.ParsingName().c_str(), AT_FDCWD, (folder + "/" + newName).c_str(), RENAME_NOREPLACE) != 0) {
+        MessageDlg(Format("Cannot rename \"%s\" to \"%s\": %s", {item.DisplayName(), newName, std::strerror(errno)}),
+                   mtError, mbOK);
+        return;
+    }
+    FolderChanged({CurrentFolder().ParsingName(), false, {oldName, newName}});
+}
+
+// ---- incremental search ------------------------------------------------------------------------
+
+// The first item, from the start point on and round again, that the comparator matches with the
+// text typed so far is selected alone and focused.
+bool TVirtualExplorerEasyListview::TypeIncrementalSearch(const QString& text) {
+    if (order_.RowCount() == 0) return false;
+    if (IncrementalSearchResetTime > 0 && sinceTyped_.isValid() && sinceTyped_.elapsed() > IncrementalSearchResetTime) {
+        searchText_.clear();
+    }
+    sinceTyped_.restart();
+    searchText_ += text;
+    const std::string typed = searchText_.toStdString();
+    const int start = IncrementalSearchFromFocus && focus_ >= 0 ? order_.RowOf(focus_) : 0;
+    for (int step = 0; step < order_.RowCount(); ++step) {
+        const int row = (start + step) % order_.RowCount();
+        const TEasyItem item = ItemAtRow(row);
+        int result = 0;
+        if (OnIncrementalSearch) {
+            result = -1;
+            GuardedCall([&] { result = OnIncrementalSearch(item, typed); });
+        } else {
+            result = QString::fromStdString(item.Caption()).left(searchText_.size()).compare(searchText_, Qt::CaseInsensitive);
+        }
+        if (result != 0) continue;
+        focus_ = item.Index();
+        SelectRange(row, row, false);
+        anchorRow_ = row;
+        EnsureRowVisible(row);
+        NotifySelectionChanged();
+        return true;
+    }
+    return true;
+}
+
+// ---- dragging ----------------------------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::StartDrag() {
+    QList<QUrl> urls;
+    for (const std::string& path : SelectedPathList()) {
+        if (IsFileSystemPath(path)) urls.push_back(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
+    }
+    if (urls.isEmpty()) return;
+    auto* dragged = new QMimeData;
+    dragged->setUrls(urls);
+    QDrag drag(this);
+    drag.setMimeData(dragged);
+    drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+    if (OnOLEDragEnd) GuardedCall([this] { OnOLEDragEnd(this); });
+}
+
+void TVirtualExplorerEasyListview::dragEnterEvent(QDragEnterEvent* event) {
+    if (OnOLEDragEnter) GuardedCall([this] { OnOLEDragEnter(this); });
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TVirtualExplorerEasyListview::dragMoveEvent(QDragMoveEvent* event) {
+    // Dropping is the file operations' business; until then nothing is dropped here.
+    event->ignore();
+}
+
+void TVirtualExplorerEasyListview::focusOutEvent(QFocusEvent* event) {
+    searchText_.clear();
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+// ---- header menu -------------------------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::ShowHeaderMenu(QPoint position) {
+    QMenu menu(this);
+    for (int i = 0; i < HeaderColumnCount(); ++i) {
+        QAction* action = menu.addAction(Text(order_.Columns()[static_cast<std::size_t>(i)].caption));
+        action->setCheckable(true);
+        action->setChecked(!header_->isSectionHidden(i));
+        action->setEnabled(i != 0);  // the name always shows
+        connect(action, &QAction::toggled, this, [this, i](bool shown) {
+            header_->setSectionHidden(i, !shown);
+            Relayout();
+        });
+    }
+    menu.exec(header_->mapToGlobal(position));
+}
+
+// ---- browsing with a target to select ------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::BrowseToPath(const std::string& path, bool select) {
+    pendingSelect_.clear();
+    const std::optional<ItemId> id = ItemListFromPath(path);
+    if (!id) return;
+    const std::optional<TNamespace> item = TNamespace::FromId(*id);
+    if (select && item && item->Kind() == ItemKind::File && item->ParsingName() != "/") {
+        pendingSelect_ = item->ParsingName();
+    }
+    FolderBrowser::BrowseToPath(path, select);
+    if (!pendingSelect_.empty() && item && item->IsFolder()) {
+        pendingSelect_.clear();  // a folder is shown, not selected in its parent
+    }
+}
+
+void TVirtualExplorerEasyListview::SelectPendingTarget() {
+    if (pendingSelect_.empty()) return;
+    const TEasyItem target = ItemForPath(pendingSelect_);
+    pendingSelect_.clear();
+    if (!target) return;
+    const int row = order_.RowOf(target.Index());
+    focus_ = target.Index();
+    SelectRange(row, row, false);
+    anchorRow_ = row;
+    EnsureRowVisible(row);
+    NotifySelectionChanged();
 }

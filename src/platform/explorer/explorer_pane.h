@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <functional>
 #include <memory>
@@ -21,6 +22,8 @@
 #include "platform/explorer/view_state_storage.h"
 
 class QHeaderView;
+class QLineEdit;
+class QTimer;
 class QRubberBand;
 class QStandardItemModel;
 class TVirtualExplorerCombobox;
@@ -173,6 +176,24 @@ public:
     // Opens the item as a double click would: a folder in this pane, a file with its application.
     void OpenItem(TEasyItem item);
 
+    // Starts renaming the item in place: Enter or leaving the editor renames it on disk, Escape
+    // cancels. Also F2, and a click on the caption of the one selected item.
+    void EditItem(TEasyItem item);
+    bool Editing() const { return editor_ != nullptr; }
+    QLineEdit* Editor() const { return editor_; }
+    // Milliseconds from a click on the selected item's caption to the start of the rename.
+    int AutoEditDelayTime = 500;
+
+    // Typed characters build a search text that resets after this many idle milliseconds
+    // (0: only when another key is pressed); the search starts at the focused item when
+    // `IncrementalSearchFromFocus`, else at the first.
+    int IncrementalSearchResetTime = 500;
+    bool IncrementalSearchFromFocus = false;
+
+    // Shows the folder the text names; with `select`, and when the text names an item within
+    // it, that item is selected, focused and scrolled to once listed.
+    void BrowseToPath(const std::string& path, bool select = false);
+
     const TPaneLayout& Layout() const { return layout_; }
 
 protected:
@@ -185,6 +206,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -198,7 +223,10 @@ private:
     void NotifySelectionChanged();
 
     void ModelChanged(const FolderModelChange& change);
-    void ListingSettled() override { FlushAppends(); }
+    void ListingSettled() override {
+        FlushAppends();
+        SelectPendingTarget();
+    }
     // Items appended while a folder comes in join the order once per turn of the event loop:
     // each merge is a pass over everything listed.
     void FlushAppends();
@@ -222,6 +250,13 @@ private:
     void PaintDetailsRow(QPainter& painter, const TNamespace& item, const QRect& rect);
     void PaintGroupHeader(QPainter& painter, int group, const QRect& rect);
 
+    void CommitEdit();
+    void CancelEdit();
+    bool TypeIncrementalSearch(const QString& text);
+    void StartDrag();
+    void ShowHeaderMenu(QPoint position);
+    void SelectPendingTarget();
+
     int style_ = elsList;
     TPaneOrder order_;
     TPaneLayout layout_;
@@ -243,6 +278,16 @@ private:
     QPoint bandOrigin_;  // content coordinates
     bool banding_ = false;
     std::vector<char> selectionBeforeBand_;
+
+    QLineEdit* editor_ = nullptr;
+    int editedIndex_ = -1;
+    QTimer* autoEdit_ = nullptr;
+    bool pressOnSelectedItem_ = false;
+    QString searchText_;
+    QElapsedTimer sinceTyped_;
+    QPoint pressPoint_;
+    bool mayDrag_ = false;
+    std::string pendingSelect_;  // parsing name to select once the listing has come in
 
     QPointer<TVirtualExplorerCombobox> pathBox_;
     TExplorerOptions options_ = eloBrowseExecuteFolder | eloExecuteOnDblClick | eloThreadedEnumeration;

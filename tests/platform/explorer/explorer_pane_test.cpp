@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 #include <filesystem>
 
@@ -192,6 +193,82 @@ TEST_F(ExplorerPane, FolderViewStatesComeBackAcrossPanesAndFiles) {
     ASSERT_TRUE(WaitUntil([&] { return done == 2; }));
     EXPECT_EQ(other.View(), elsReport);
     EXPECT_EQ(other.Column(2).SortDirection(), esdDescending);
+}
+
+TEST_F(ExplorerPane, RenamesInPlaceWithoutReplacingAnything) {
+    std::vector<std::string> errors;
+    SetMessageBoxResponder([&](const MessageBoxRequest& request) {
+        errors.push_back(request.text);
+        return mrOk;
+    });
+    const auto rename = [&](const std::string& from, const QString& to) {
+        pane.EditItem(pane.ItemForPath(folder / from));
+        ASSERT_TRUE(pane.Editing());
+        pane.Editor()->setText(to);
+        QTest::keyClick(pane.Editor(), Qt::Key_Return);
+        EXPECT_FALSE(pane.Editing());
+    };
+    rename("a.txt", "renamed.txt");
+    EXPECT_TRUE(Exists(folder / "renamed.txt"));
+    EXPECT_FALSE(Exists(folder / "a.txt"));
+    ASSERT_TRUE(WaitUntil([&] { return pane.ItemForPath(folder / "renamed.txt") && !pane.ItemForPath(folder / "a.txt"); }));
+
+    rename("b.txt", "c9.txt");  // taken: refused, nothing replaced
+    EXPECT_EQ(ReadTextFile(folder / "c9.txt"), "c9.txt");
+    EXPECT_EQ(ReadTextFile(folder / "b.txt"), "b.txt");
+    rename("b.txt", "x/y");
+    EXPECT_TRUE(Exists(folder / "b.txt"));
+    EXPECT_EQ(errors.size(), 2u);
+
+    pane.EditItem(pane.ItemForPath(folder / "b.txt"));
+    pane.Editor()->setText("never.txt");
+    QTest::keyClick(pane.Editor(), Qt::Key_Escape);
+    EXPECT_FALSE(pane.Editing());
+    EXPECT_TRUE(Exists(folder / "b.txt"));
+    SetMessageBoxResponder(nullptr);
+}
+
+TEST_F(ExplorerPane, IncrementalSearchAsksTheProgramsComparator) {
+    pane.setFocus();
+    QTest::keyClicks(&pane, "c1");
+    EXPECT_EQ(pane.FirstSelectedNameInFolder(), "c10.txt");  // the pane's own comparison
+
+    std::vector<std::string> asked;
+    pane.OnIncrementalSearch = [&](TEasyItem item, const std::string& text) {
+        asked.push_back(text);
+        return item.Caption() == "b.txt" ? 0 : 1;
+    };
+    pane.IncrementalSearchResetTime = 0;
+    QTest::keyClick(&pane, Qt::Key_Escape);  // another key starts a new text
+    QTest::keyClick(&pane, 'z');
+    EXPECT_EQ(pane.FirstSelectedNameInFolder(), "b.txt");
+    EXPECT_EQ(asked.front(), "z");
+}
+
+TEST_F(ExplorerPane, BrowsingToAFileSelectsItInItsFolder) {
+    pane.BrowseToPath(folder / "sub");
+    ASSERT_TRUE(WaitUntil([&] { return finished == 2; }));
+    pane.BrowseToPath(folder / "c9.txt", true);
+    ASSERT_TRUE(WaitUntil([&] { return finished == 3; }));
+    EXPECT_EQ(pane.CurrentFolder().ParsingName(), folder.Path());
+    EXPECT_EQ(pane.FirstSelectedNameInFolder(), "c9.txt");
+    EXPECT_EQ(pane.FocusItem().Caption(), "c9.txt");
+}
+
+TEST_F(ExplorerPane, HiddenColumnsAreLeftOutOfTheVisibleWalk) {
+    TFolderViewState state;
+    state.view = elsReport;
+    state.columns = {{0, 200, true}, {3, 100, true}, {1, 80, false}, {2, 120, true}, {4, 90, true}};
+    pane.SetOptions(pane.Options() | eloPerFolderStorage);
+    pane.ViewStateStorage().Store(folder / "sub", state);
+    Browse(folder / "sub");
+    std::vector<int> visible;
+    for (TEasyColumn column = pane.FirstVisibleColumn(); column; column = pane.NextVisibleColumn(column)) {
+        visible.push_back(column.Index());
+    }
+    EXPECT_EQ(visible, (std::vector<int>{0, 3, 2, 4}));
+    EXPECT_EQ(pane.Column(3).Caption(), "Type");
+    EXPECT_GT(pane.HeaderHeight(), 0);
 }
 
 TEST_F(ExplorerPane, AFolderThatCannotBeReadShowsItsMessage) {
