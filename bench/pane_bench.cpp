@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QScrollBar>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -54,13 +55,25 @@ int main(int argc, char** argv) {
     loop.exec();
     pane.BrowseToPath(root + "/empty");
     loop.exec();
+    // The listing is timed with a 5 ms ticker running, whose longest gap is the longest stall.
+    double longestStall = 0;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(5);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, Milliseconds(sinceTick));
+        sinceTick.restart();
+    });
     QElapsedTimer timer;
     timer.start();
+    sinceTick.start();
+    ticker.start();
     pane.BrowseToPath(folder);
     loop.exec();
     const double listing = Milliseconds(timer);
-    std::printf("listing %d entries: %.1f ms (limits: sort and grouping 0.5, view 0.1, frame 30 ms)\n\n",
-                pane.ItemCount(), listing);
+    ticker.stop();
+    std::printf("listing %d entries in the pane: %.1f ms, longest stall %.1f ms\n", pane.ItemCount(), listing, longestStall);
+    std::printf("(limits: sort and grouping 0.5, view 0.1 of the listing, frame 30 ms)\n\n");
 
     std::printf("%-12s %-11s %9s %6s\n", "sorted by", "direction", "ms", "ratio");
     for (int column = 0; column < pane.HeaderColumnCount(); ++column) {

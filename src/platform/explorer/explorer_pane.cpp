@@ -35,6 +35,8 @@
 namespace {
 
 constexpr int kMargin = 4;
+constexpr qint64 kFlushInterval = 40;  // milliseconds
+constexpr int kFlushChunk = 12288;     // items joining the order per turn
 
 std::int64_t NowNs() { return QDateTime::currentMSecsSinceEpoch() * 1'000'000; }
 
@@ -242,7 +244,11 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
         selected_.resize(static_cast<std::size_t>(Model().Count()), 0);
         if (pendingAppendFirst_ < 0) {
             pendingAppendFirst_ = change.first;
-            QTimer::singleShot(0, this, [this] { FlushAppends(); });
+            // At most one merge every so often while a large folder comes in: each is a pass over
+            // everything listed, and the window must keep answering meanwhile.
+            const qint64 sinceFlush = lastFlush_.isValid() ? lastFlush_.elapsed() : kFlushInterval;
+            QTimer::singleShot(static_cast<int>(std::max<qint64>(0, kFlushInterval - sinceFlush)), this,
+                               [this] { FlushAppends(); });
         }
         pendingAppendEnd_ = change.first + change.count;
         return;
@@ -290,17 +296,32 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
     if (hadSelection && change.kind == Kind::Removed) NotifySelectionChanged();
 }
 
-void TVirtualExplorerEasyListview::FlushAppends() {
-    if (pendingAppendFirst_ < 0) return;
+bool TVirtualExplorerEasyListview::FlushAppends() {
+    if (pendingAppendFirst_ < 0) return true;
+    const int count = std::min(pendingAppendEnd_ - pendingAppendFirst_, kFlushChunk);
     const FolderModelChange appended{.kind = FolderModelChange::Kind::Appended, .first = pendingAppendFirst_,
-                                     .count = pendingAppendEnd_ - pendingAppendFirst_};
-    pendingAppendFirst_ = -1;
-    pendingAppendEnd_ = -1;
+                                     .count = count};
+    pendingAppendFirst_ += count;
+    const bool done = pendingAppendFirst_ >= pendingAppendEnd_;
+    if (done) {
+        pendingAppendFirst_ = -1;
+        pendingAppendEnd_ = -1;
+    } else {
+        QTimer::singleShot(0, this, [this] { FlushAppends(); });
+    }
+    lastFlush_.start();
     order_.ApplyChange(Model(), appended, NowNs());
     if (listColumnWidth_ > 0) {
         listColumnWidth_ = std::max(listColumnWidth_, WidestCaption(appended.first, appended.first + appended.count));
     }
     Relayout();
+    return done;
+}
+
+bool TVirtualExplorerEasyListview::ListingSettled() {
+    if (!FlushAppends()) return false;
+    SelectPendingTarget();
+    return true;
 }
 
 void TVirtualExplorerEasyListview::ResortAll() {

@@ -223,13 +223,10 @@ private:
     void NotifySelectionChanged();
 
     void ModelChanged(const FolderModelChange& change);
-    void ListingSettled() override {
-        FlushAppends();
-        SelectPendingTarget();
-    }
-    // Items appended while a folder comes in join the order once per turn of the event loop:
-    // each merge is a pass over everything listed.
-    void FlushAppends();
+    bool ListingSettled() override;
+    // Items appended while a folder comes in join the order now and then, a bounded number per
+    // turn of the event loop: each merge is a pass over everything listed. True when none waits.
+    bool FlushAppends();
     void FolderShown(const TNamespace& folder);
     void ApplyViewState(const TFolderViewState& state);
     TFolderViewState CurrentViewState() const;
@@ -269,6 +266,7 @@ private:
     int focus_ = -1;              // model index
     int anchorRow_ = -1;
     int listColumnWidth_ = 0;
+    QElapsedTimer lastFlush_;
     int pendingAppendFirst_ = -1;
     int pendingAppendEnd_ = -1;
 

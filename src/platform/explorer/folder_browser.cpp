@@ -284,6 +284,10 @@ std::vector<int> FolderBrowser::ItemsToTakeOut(const Job& job) const {
 }
 
 void FolderBrowser::FinishJob() {
+    if (!ListingSettled()) {
+        SchedulePump();  // comes back here once the views caught up
+        return;
+    }
     const std::shared_ptr<Job> job = std::move(job_);
     job_.reset();
     listingError_ = job->error == 0 ? std::string()
@@ -299,7 +303,7 @@ void FolderBrowser::FinishJob() {
     const TBrowserEvent& event = job->purpose == JobPurpose::Browse || job->purpose == JobPurpose::Refresh
                                      ? OnEnumFinished
                                      : OnShellNotify;
-    ListingSettled();
+    ListingSettled();  // after the removals above
     if (event) GuardedCall([&] { event(this); });
     if (haveDeferredChanges_ && !job_) {
         const FolderChanges changes = std::move(deferredChanges_);

@@ -83,8 +83,9 @@ public:
 
 protected:
     // Called once a listing or a change has been applied, before its event: views bring
-    // themselves up to date here, so that the program's handler sees them complete.
-    virtual void ListingSettled() {}
+    // themselves up to date here, so that the program's handler sees them complete. A view that
+    // needs more turns of the event loop answers false and is asked again on the next turn.
+    virtual bool ListingSettled() { return true; }
 
 private:
     enum class JobPurpose { Browse, Refresh, ChangeAll, ChangeNamed };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 namespace {
 
@@ -134,8 +135,43 @@ bool TPaneOrder::SameOrderValues(const Record& a, const Record& b) const {
            a.folderRank == b.folderRank;
 }
 
+// Large arrays are sorted in parts on several threads, then merged pairwise; the comparison only
+// reads the items, whose keys exist by now.
 void TPaneOrder::SortRecords(const TFolderModel& model, std::vector<Record>& records) const {
-    std::sort(records.begin(), records.end(), [&](const Record& a, const Record& b) { return Less(model, a, b); });
+    const auto less = [&](const Record& a, const Record& b) { return Less(model, a, b); };
+    constexpr std::size_t kParallelFrom = 16384;
+    const std::size_t threads = std::min<std::size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
+    if (records.size() < kParallelFrom || threads < 2) {
+        std::sort(records.begin(), records.end(), less);
+        return;
+    }
+    const std::size_t size = records.size();
+    const std::size_t part = (size + threads - 1) / threads;
+    const auto runAll = [](std::vector<std::function<void()>>& work) {
+        std::vector<std::thread> running;
+        for (std::size_t i = 1; i < work.size(); ++i) running.emplace_back(work[i]);
+        if (!work.empty()) work[0]();
+        for (auto& thread : running) thread.join();
+    };
+    std::vector<std::function<void()>> work;
+    for (std::size_t begin = 0; begin < size; begin += part) {
+        work.emplace_back([&, begin] {
+            std::sort(records.begin() + static_cast<std::ptrdiff_t>(begin),
+                      records.begin() + static_cast<std::ptrdiff_t>(std::min(size, begin + part)), less);
+        });
+    }
+    runAll(work);
+    for (std::size_t width = part; width < size; width *= 2) {
+        work.clear();
+        for (std::size_t begin = 0; begin + width < size; begin += 2 * width) {
+            work.emplace_back([&, begin, width] {
+                std::inplace_merge(records.begin() + static_cast<std::ptrdiff_t>(begin),
+                                   records.begin() + static_cast<std::ptrdiff_t>(begin + width),
+                                   records.begin() + static_cast<std::ptrdiff_t>(std::min(size, begin + 2 * width)), less);
+            });
+        }
+        runAll(work);
+    }
 }
 
 void TPaneOrder::Rebuild(const TFolderModel& model, std::int64_t nowNs) {
@@ -154,6 +190,7 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
     switch (change.kind) {
         case Kind::Cleared:
             records_.clear();
+            std::vector<Record>().swap(mergeBuffer_);
             rowOf_.clear();
             groups_.clear();
             groupInfos_.clear();
@@ -168,11 +205,12 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
                 added.push_back(MakeRecord(model, i, group));
             }
             SortRecords(model, added);
-            std::vector<Record> merged;
-            merged.reserve(records_.size() + added.size());
-            std::merge(records_.begin(), records_.end(), added.begin(), added.end(), std::back_inserter(merged),
+            // The merge goes into a kept buffer: a fresh large array each time costs page faults.
+            mergeBuffer_.clear();
+            mergeBuffer_.reserve(records_.size() + added.size());
+            std::merge(records_.begin(), records_.end(), added.begin(), added.end(), std::back_inserter(mergeBuffer_),
                        [&](const Record& a, const Record& b) { return Less(model, a, b); });
-            records_ = std::move(merged);
+            records_.swap(mergeBuffer_);
             break;
         }
         case Kind::Removed: {

@@ -85,6 +85,7 @@ private:
     bool grouped_ = false;
 
     std::vector<Record> records_;  // in display order
+    std::vector<Record> mergeBuffer_;
     std::vector<int> rowOf_;       // model index → row
     std::vector<TGroup> groups_;
 
