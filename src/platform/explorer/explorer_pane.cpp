@@ -307,7 +307,8 @@ bool TVirtualExplorerEasyListview::FlushAppends() {
         pendingAppendFirst_ = -1;
         pendingAppendEnd_ = -1;
     } else {
-        QTimer::singleShot(0, this, [this] { FlushAppends(); });
+        // Not at once: zero timers run back to back and would keep other timers waiting.
+        QTimer::singleShot(1, this, [this] { FlushAppends(); });
     }
     lastFlush_.start();
     order_.ApplyChange(Model(), appended, NowNs());

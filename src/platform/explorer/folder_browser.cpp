@@ -18,7 +18,7 @@ namespace {
 
 // Admission work done on the main thread per turn of the event loop, so that the window keeps
 // painting and taking input while a large folder comes in.
-constexpr qint64 kSliceNanoseconds = 8'000'000;
+constexpr qint64 kSliceNanoseconds = 5'000'000;
 // Admitted items go to the model in chunks, so that the time check sees the cost of adding them.
 constexpr std::size_t kAppendChunk = 2048;
 
@@ -205,10 +205,11 @@ void FolderBrowser::ReceiveEnd(const std::shared_ptr<Job>& job, int error, std::
     SchedulePump();
 }
 
+// Not a zero timer: those run back to back and keep the window's other timers waiting.
 void FolderBrowser::SchedulePump() {
     if (pumpScheduled_) return;
     pumpScheduled_ = true;
-    QTimer::singleShot(0, context_.get(), [this] {
+    QTimer::singleShot(1, context_.get(), [this] {
         pumpScheduled_ = false;
         Pump();
     });

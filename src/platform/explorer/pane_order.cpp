@@ -197,7 +197,8 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
             groupByCaption_.clear();
             return;
         case Kind::Appended: {
-            std::vector<Record> added;
+            std::vector<Record>& added = addedBuffer_;
+            added.clear();
             added.reserve(static_cast<std::size_t>(change.count));
             for (int i = change.first; i < change.first + change.count; ++i) {
                 const int group = GroupOfItem(model, i, nowNs);

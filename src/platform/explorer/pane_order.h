@@ -85,7 +85,8 @@ private:
     bool grouped_ = false;
 
     std::vector<Record> records_;  // in display order
-    std::vector<Record> mergeBuffer_;
+    std::vector<Record> mergeBuffer_;  // kept: fresh large arrays cost page faults
+    std::vector<Record> addedBuffer_;
     std::vector<int> rowOf_;       // model index → row
     std::vector<TGroup> groups_;
 
