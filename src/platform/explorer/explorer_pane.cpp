@@ -519,6 +519,15 @@ void TVirtualExplorerEasyListview::SetFontSize(int points) {
     Relayout();
 }
 
+void TVirtualExplorerEasyListview::SetCursor(int kind) {
+    cursorKind_ = kind;
+    if (kind == crDrag) {
+        viewport()->setCursor(Qt::DragMoveCursor);
+    } else {
+        viewport()->unsetCursor();
+    }
+}
+
 void TVirtualExplorerEasyListview::SetExplorerCombobox(TVirtualExplorerCombobox* box) {
     if (pathBox_ == box) return;
     if (pathBox_ && pathBox_->LinkedPane() == this) pathBox_->SetLinkedPane(nullptr);

@@ -161,6 +161,12 @@ public:
     int FontSize() const;
     void SetFontSize(int points);
     QPoint ClientToScreen(QPoint point) const { return mapToGlobal(point); }
+    // The pointer shape by the program's numbers: crDrag (-12) while files are dragged over the
+    // pane, crDefault (0) otherwise.
+    static constexpr int crDefault = 0;
+    static constexpr int crDrag = -12;
+    int Cursor() const { return cursorKind_; }
+    void SetCursor(int kind);
 
     TVirtualExplorerCombobox* ExplorerCombobox() const { return pathBox_; }
     // Links the path box to this pane (and unlinks it from any other); null unlinks.
@@ -266,6 +272,7 @@ private:
     int focus_ = -1;              // model index
     int anchorRow_ = -1;
     int listColumnWidth_ = 0;
+    int cursorKind_ = crDefault;
     QElapsedTimer lastFlush_;
     int pendingAppendFirst_ = -1;
     int pendingAppendEnd_ = -1;

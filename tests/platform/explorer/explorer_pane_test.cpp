@@ -115,6 +115,21 @@ TEST_F(ExplorerPane, SelectionWalksInDisplayOrder) {
     EXPECT_EQ(pane.FirstSelectedParsingName(), "");
 }
 
+TEST_F(ExplorerPane, PropertiesReadBackAsSet) {
+    pane.SetCursor(TVirtualExplorerEasyListview::crDrag);
+    EXPECT_EQ(pane.Cursor(), -12);
+    EXPECT_EQ(pane.viewport()->cursor().shape(), Qt::DragMoveCursor);
+    pane.SetCursor(TVirtualExplorerEasyListview::crDefault);
+    EXPECT_EQ(pane.Cursor(), 0);
+    pane.SetColor(QColor(0xDD, 0xDD, 0xDD));
+    EXPECT_EQ(pane.Color(), QColor(0xDD, 0xDD, 0xDD));
+    pane.SetFontSize(13);
+    EXPECT_EQ(pane.FontSize(), 13);
+    pane.SetFontSize(0);  // a stored size of 0 must not break the views
+    EXPECT_EQ(pane.FontSize(), 1);
+    pane.grab();
+}
+
 TEST_F(ExplorerPane, FindsItemsByPath) {
     EXPECT_EQ(pane.ItemForPath(folder / "b.txt").Caption(), "b.txt");
     EXPECT_FALSE(pane.ItemForPath(folder / "missing"));
