@@ -573,6 +573,15 @@ void TVirtualExplorerEasyListview::SelectRange(int fromRow, int toRow, bool keep
     viewport()->update();
 }
 
+// Selects the row's item alone, focuses it and scrolls to it.
+void TVirtualExplorerEasyListview::SelectOnlyRow(int row) {
+    focus_ = order_.ModelIndexAt(row);
+    SelectRange(row, row, false);
+    anchorRow_ = row;
+    EnsureRowVisible(row);
+    NotifySelectionChanged();
+}
+
 void TVirtualExplorerEasyListview::NotifySelectionChanged() {
     if (OnItemSelectionsChanged) GuardedCall([this] { OnItemSelectionsChanged(this); });
 }
@@ -1073,11 +1082,7 @@ bool TVirtualExplorerEasyListview::TypeIncrementalSearch(const QString& text) {
             result = QString::fromStdString(item.Caption()).left(searchText_.size()).compare(searchText_, Qt::CaseInsensitive);
         }
         if (result != 0) continue;
-        focus_ = item.Index();
-        SelectRange(row, row, false);
-        anchorRow_ = row;
-        EnsureRowVisible(row);
-        NotifySelectionChanged();
+        SelectOnlyRow(row);
         return true;
     }
     return true;
@@ -1152,10 +1157,5 @@ void TVirtualExplorerEasyListview::SelectPendingTarget() {
     const TEasyItem target = ItemForPath(pendingSelect_);
     pendingSelect_.clear();
     if (!target) return;
-    const int row = order_.RowOf(target.Index());
-    focus_ = target.Index();
-    SelectRange(row, row, false);
-    anchorRow_ = row;
-    EnsureRowVisible(row);
-    NotifySelectionChanged();
+    SelectOnlyRow(order_.RowOf(target.Index()));
 }

@@ -227,6 +227,7 @@ private:
     void SetSelectedIndex(int index, bool selected);
     void SelectRange(int fromRow, int toRow, bool keepOthers);
     void NotifySelectionChanged();
+    void SelectOnlyRow(int row);
 
     void ModelChanged(const FolderModelChange& change);
     bool ListingSettled() override;
