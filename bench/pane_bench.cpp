@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
 
     std::printf("%-12s %-11s %9s %6s\n", "sorted by", "direction", "ms", "ratio");
     for (int column = 0; column < pane.HeaderColumnCount(); ++column) {
-        for (const TSortDirection direction : {esdAscending, esdDescending}) {
+        for (const TEasySortDirection direction : {esdAscending, esdDescending}) {
             const double ms = TimeShown(pane, [&] { pane.Column(column).SetSortDirection(direction); });
             std::printf("%-12s %-11s %9.1f %6.2f\n", pane.Column(column).Caption().c_str(),
                         direction == esdAscending ? "ascending" : "descending", ms, ms / listing);

@@ -105,11 +105,11 @@ std::string TEasyColumn::Caption() const { return pane_->order_.Columns()[static
 bool TEasyColumn::Visible() const { return !pane_->header_->isSectionHidden(index_); }
 int TEasyColumn::Width() const { return pane_->header_->sectionSize(index_); }
 
-TSortDirection TEasyColumn::SortDirection() const {
+TEasySortDirection TEasyColumn::SortDirection() const {
     return pane_->order_.SortColumn() == index_ ? pane_->order_.SortDirection() : esdNone;
 }
 
-void TEasyColumn::SetSortDirection(TSortDirection direction) {
+void TEasyColumn::SetSortDirection(TEasySortDirection direction) {
     if (!pane_ || index_ < 0 || index_ >= pane_->HeaderColumnCount()) return;
     pane_->order_.SetSort(index_, direction);
     pane_->ResortAll();
@@ -224,7 +224,7 @@ void TVirtualExplorerEasyListview::ApplyViewState(const TFolderViewState& state)
         header_->setSectionHidden(column.index, !column.visible);
     }
     if (state.sortColumn >= 0 && state.sortColumn < HeaderColumnCount()) {
-        order_.SetSort(state.sortColumn, static_cast<TSortDirection>(std::clamp(state.sortDirection, 0, 2)));
+        order_.SetSort(state.sortColumn, static_cast<TEasySortDirection>(std::clamp(state.sortDirection, 0, 2)));
     } else {
         order_.SetSort(0, esdNone);
     }

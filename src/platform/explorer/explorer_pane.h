@@ -87,9 +87,9 @@ public:
     std::string Caption() const;
     bool Visible() const;
     int Width() const;
-    TSortDirection SortDirection() const;
+    TEasySortDirection SortDirection() const;
     // Sorts the pane by this column at once; esdNone shows the listing order.
-    void SetSortDirection(TSortDirection direction);
+    void SetSortDirection(TEasySortDirection direction);
 
 private:
     TVirtualExplorerEasyListview* pane_ = nullptr;

@@ -17,7 +17,7 @@ void TPaneOrder::SetColumns(std::vector<TPaneColumn> columns) {
     if (groupingColumn_ >= count) groupingColumn_ = 0;
 }
 
-void TPaneOrder::SetSort(int column, TSortDirection direction) {
+void TPaneOrder::SetSort(int column, TEasySortDirection direction) {
     if (column < 0 || column >= static_cast<int>(columns_.size())) return;
     sortColumn_ = column;
     direction_ = direction;

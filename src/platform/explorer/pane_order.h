@@ -13,7 +13,7 @@
 #include "platform/explorer/folder_model.h"
 #include "platform/explorer/pane_columns.h"
 
-enum TSortDirection { esdNone, esdAscending, esdDescending };
+enum TEasySortDirection { esdNone, esdAscending, esdDescending };
 
 struct TGroup {
     int firstRow = 0;
@@ -28,9 +28,9 @@ public:
     const std::vector<TPaneColumn>& Columns() const { return columns_; }
 
     int SortColumn() const { return sortColumn_; }
-    TSortDirection SortDirection() const { return direction_; }
+    TEasySortDirection SortDirection() const { return direction_; }
     // One sort column at a time; esdNone shows the listing order.
-    void SetSort(int column, TSortDirection direction);
+    void SetSort(int column, TEasySortDirection direction);
 
     int GroupingColumn() const { return groupingColumn_; }
     // A column index that names no column is refused: the grouping column stays as it was.
@@ -80,7 +80,7 @@ private:
 
     std::vector<TPaneColumn> columns_;
     int sortColumn_ = 0;
-    TSortDirection direction_ = esdAscending;
+    TEasySortDirection direction_ = esdAscending;
     int groupingColumn_ = 0;
     bool grouped_ = false;
 

@@ -49,7 +49,7 @@ protected:
         return captions;
     }
 
-    void Sort(int column, TSortDirection direction) {
+    void Sort(int column, TEasySortDirection direction) {
         order.SetSort(column, direction);
         order.Rebuild(model, kNow);
     }
@@ -77,7 +77,7 @@ TEST_F(PaneOrder, SortsFoldersFirstInNaturalCaseInsensitiveOrder) {
 TEST_F(PaneOrder, SortsByEveryColumnWithTiesByName) {
     const struct {
         int column;
-        TSortDirection direction;
+        TEasySortDirection direction;
         std::vector<std::string> first;  // the first rows after the folders
     } cases[] = {
         {1, esdAscending, {"File1.txt", "file2.txt", "file10.txt", "9lives.doc"}},
