@@ -20,6 +20,7 @@
 #include "platform/explorer/path_box.h"
 #include "platform/explorer/thumbnails.h"
 #include "platform/explorer/view_state_storage.h"
+#include "platform/framework/input.h"
 
 class QHeaderView;
 class QLineEdit;
@@ -28,18 +29,6 @@ class QRubberBand;
 class QStandardItemModel;
 class TVirtualExplorerCombobox;
 class TVirtualExplorerEasyListview;
-
-enum TMouseButton { mbLeft, mbRight, mbMiddle };
-enum TCommonMouseButton { cmbNone, cmbLeft, cmbRight, cmbMiddle };
-
-using TShiftState = unsigned;
-constexpr TShiftState ssShift = 1u << 0;
-constexpr TShiftState ssAlt = 1u << 1;
-constexpr TShiftState ssCtrl = 1u << 2;
-constexpr TShiftState ssLeft = 1u << 3;
-constexpr TShiftState ssRight = 1u << 4;
-constexpr TShiftState ssMiddle = 1u << 5;
-constexpr TShiftState ssDouble = 1u << 6;
 
 using TExplorerOptions = unsigned;
 constexpr TExplorerOptions eloBrowseExecuteFolder = 1u << 0;
@@ -248,7 +237,6 @@ private:
     QPoint ContentPoint(QPoint viewportPoint) const;
     void EnsureRowVisible(int row);
     void MoveFocus(TPaneLayout::Step step, TShiftState shift);
-    TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton) const;
 
     void PaintRow(QPainter& painter, int row, const QRect& rect);
     void PaintDetailsRow(QPainter& painter, const TNamespace& item, const QRect& rect);
