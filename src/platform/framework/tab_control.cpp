@@ -1,0 +1,286 @@
+#include "platform/framework/tab_control.h"
+
+#include <QBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionTab>
+#include <algorithm>
+
+#include "platform/framework/application.h"
+
+// The strip of tabs: lays them out in rows (top, bottom) or columns (left, right) and draws them
+// with the style's tab shapes.
+class TTabBarArea : public QWidget {
+public:
+    explicit TTabBarArea(TTabControl* control) : QWidget(control), control_(control) {
+        setMouseTracking(true);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    // Tabs run along the side in lines; a tab's length comes from the style for its caption, and
+    // on the left and right sides the captions run upwards or downwards as the style draws them.
+    void Arrange() {
+        rects_.clear();
+        const bool horizontal = control_->position_ == tpTop || control_->position_ == tpBottom;
+        const int limit = horizontal ? std::max(1, width()) : std::max(1, height());
+        int along = 0;
+        int line = 0;
+        int thickness = fontMetrics().height() + 6;
+        std::vector<int> lengths;
+        for (const std::string& caption : control_->captions_) {
+            const QSize size = TabSize(caption);
+            lengths.push_back(size.width());
+            thickness = std::max(thickness, size.height());
+        }
+        for (const int length : lengths) {
+            const int extent = std::min(length, limit);
+            if (along > 0 && along + extent > limit) {
+                along = 0;
+                ++line;
+            }
+            rects_.push_back(horizontal ? QRect(along, line * thickness, extent, thickness)
+                                        : QRect(line * thickness, along, thickness, extent));
+            along += extent;
+        }
+        const int lines = line + 1;
+        if (horizontal) {
+            setFixedHeight(lines * thickness);
+            setMinimumWidth(0);
+            setMaximumWidth(QWIDGETSIZE_MAX);
+        } else {
+            setFixedWidth(lines * thickness);
+            setMinimumHeight(0);
+            setMaximumHeight(QWIDGETSIZE_MAX);
+        }
+        update();
+    }
+
+    // Length along the side and thickness across it.
+    QSize TabSize(const std::string& caption) const {
+        QStyleOptionTab option;
+        option.initFrom(this);
+        option.text = QString::fromStdString(caption);
+        option.shape = QTabBar::RoundedNorth;
+        // Room for the bold caption of the selected tab.
+        QFont bold = font();
+        bold.setBold(true);
+        const QFontMetrics metrics(bold);
+        const QSize text(metrics.horizontalAdvance(option.text), metrics.height());
+        const QSize size = style()->sizeFromContents(QStyle::CT_TabBarTab, &option, text, this);
+        return {std::max(size.width(), text.width() + 16), std::max(size.height(), text.height() + 6)};
+    }
+
+    int TabAt(QPoint point) const {
+        for (std::size_t i = 0; i < rects_.size(); ++i) {
+            if (rects_[i].contains(point)) return static_cast<int>(i);
+        }
+        return -1;
+    }
+
+    QRect RectOf(int index) const {
+        return index >= 0 && index < static_cast<int>(rects_.size()) ? rects_[static_cast<std::size_t>(index)] : QRect();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { Arrange(); }
+
+    // Tabs are drawn here rather than by the style's tab primitives, which assume a QTabBar and
+    // fail on some sides; the captions turn on the left and right sides.
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (std::size_t i = 0; i < rects_.size(); ++i) {
+            const bool selected = static_cast<int>(i) == control_->tabIndex_;
+            const bool hovered = static_cast<int>(i) == control_->hovered_;
+            QColor fill = palette().color(QPalette::Button);
+            if (hovered) fill = fill.lighter(108);
+            if (selected) fill = palette().color(QPalette::Base);
+            painter.setPen(palette().color(QPalette::Mid));
+            painter.setBrush(fill);
+            painter.drawRoundedRect(QRectF(rects_[i]).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+            if (selected) {
+                QFont bold = font();
+                bold.setBold(true);
+                painter.setFont(bold);
+            }
+            DrawCaption(painter, rects_[i], QString::fromStdString(control_->captions_[i]));
+            painter.setFont(font());
+        }
+    }
+
+    void DrawCaption(QPainter& painter, const QRect& rect, const QString& caption) {
+        painter.save();
+        painter.setPen(palette().color(QPalette::WindowText));
+        QRect area = rect;
+        if (control_->position_ == tpLeft || control_->position_ == tpRight) {
+            painter.translate(rect.center());
+            painter.rotate(control_->position_ == tpLeft ? -90 : 90);
+            area = QRect(-rect.height() / 2, -rect.width() / 2, rect.height(), rect.width());
+        }
+        const QRect text = area.adjusted(6, 0, -6, 0);
+        painter.drawText(text, Qt::AlignCenter, fontMetrics().elidedText(caption, Qt::ElideMiddle, text.width()));
+        painter.restore();
+    }
+
+    void mousePressEvent(QMouseEvent* event) override { control_->TabMousePress(event, ToControl(event)); }
+    void mouseReleaseEvent(QMouseEvent* event) override { control_->TabMouseRelease(event, ToControl(event)); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { control_->TabMouseDoubleClick(event, ToControl(event)); }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        const int hovered = TabAt(event->position().toPoint());
+        if (hovered != control_->hovered_) {
+            control_->hovered_ = hovered;
+            update();
+        }
+        control_->TabMouseMove(event, ToControl(event));
+    }
+    void leaveEvent(QEvent*) override {
+        control_->hovered_ = -1;
+        update();
+    }
+
+private:
+    static QTabBar::Shape ShapeOf(TTabPosition position) {
+        switch (position) {
+            case tpTop: return QTabBar::RoundedNorth;
+            case tpBottom: return QTabBar::RoundedSouth;
+            case tpLeft: return QTabBar::RoundedWest;
+            case tpRight: return QTabBar::RoundedEast;
+        }
+        return QTabBar::RoundedNorth;
+    }
+
+    QPoint ToControl(QMouseEvent* event) const { return mapTo(control_, event->position().toPoint()); }
+
+    TTabControl* control_;
+    std::vector<QRect> rects_;
+};
+
+TTabControl::TTabControl(QWidget* parent) : QWidget(parent) {
+    bar_ = new TTabBarArea(this);
+    displayArea_ = new QWidget(this);
+    auto* layout = new QBoxLayout(QBoxLayout::TopToBottom, this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(bar_);
+    layout->addWidget(displayArea_, 1);
+    bar_->Arrange();
+}
+
+TTabControl::~TTabControl() = default;
+
+QWidget* TTabControl::TabArea() const { return bar_; }
+
+void TTabControl::TabsChanged() { bar_->Arrange(); }
+
+void TTabControl::SetCaption(int index, std::string caption) {
+    if (index < 0 || index >= TabCount()) return;
+    captions_[static_cast<std::size_t>(index)] = std::move(caption);
+    TabsChanged();
+}
+
+void TTabControl::InsertCaption(int index, std::string caption) {
+    index = std::clamp(index, 0, TabCount());
+    captions_.insert(captions_.begin() + index, std::move(caption));
+    if (captions_.size() == 1) {
+        tabIndex_ = 0;  // the first tab of an empty control is selected, silently
+    } else if (tabIndex_ >= index) {
+        ++tabIndex_;
+    }
+    TabsChanged();
+}
+
+void TTabControl::DeleteCaption(int index) {
+    if (index < 0 || index >= TabCount()) return;
+    captions_.erase(captions_.begin() + index);
+    if (tabIndex_ == index) {
+        tabIndex_ = -1;
+    } else if (tabIndex_ > index) {
+        --tabIndex_;
+    }
+    hovered_ = -1;
+    TabsChanged();
+}
+
+// The selection stays with the tab it was on, unless that tab is the one moved.
+void TTabControl::MoveCaption(int from, int to) {
+    if (from == to || from < 0 || to < 0 || from >= TabCount() || to >= TabCount()) return;
+    std::string moved = std::move(captions_[static_cast<std::size_t>(from)]);
+    captions_.erase(captions_.begin() + from);
+    captions_.insert(captions_.begin() + to, std::move(moved));
+    if (tabIndex_ == from) {
+        tabIndex_ = -1;
+    } else if (tabIndex_ >= 0) {
+        const int shifted = tabIndex_ - (from < tabIndex_ ? 1 : 0);
+        tabIndex_ = shifted + (to <= shifted ? 1 : 0);
+    }
+    TabsChanged();
+}
+
+void TTabControl::ClearCaptions() {
+    captions_.clear();
+    tabIndex_ = -1;
+    hovered_ = -1;
+    TabsChanged();
+}
+
+void TTabControl::SetTabIndex(int index) {
+    if (index >= TabCount() || index < -1) return;
+    tabIndex_ = index;
+    bar_->update();
+}
+
+int TTabControl::IndexOfTabAt(int x, int y) const { return bar_->TabAt(bar_->mapFrom(this, QPoint(x, y))); }
+
+QRect TTabControl::TabRect(int index) const {
+    const QRect rect = bar_->RectOf(index);
+    return rect.isEmpty() ? rect : rect.translated(bar_->mapTo(this, QPoint(0, 0)));
+}
+
+void TTabControl::SetTabPosition(TTabPosition position) {
+    position_ = position;
+    auto* layout = static_cast<QBoxLayout*>(this->layout());
+    switch (position) {
+        case tpTop: layout->setDirection(QBoxLayout::TopToBottom); break;
+        case tpBottom: layout->setDirection(QBoxLayout::BottomToTop); break;
+        case tpLeft: layout->setDirection(QBoxLayout::LeftToRight); break;
+        case tpRight: layout->setDirection(QBoxLayout::RightToLeft); break;
+    }
+    TabsChanged();
+}
+
+void TTabControl::Change() {
+    if (OnChange) GuardedCall([this] { OnChange(this); });
+}
+
+void TTabControl::SelectByUser(int index) {
+    if (index < 0 || index == tabIndex_) return;
+    bool allow = true;
+    if (OnChanging) GuardedCall([&] { OnChanging(this, allow); });
+    if (!allow) return;
+    SetTabIndex(index);
+    Change();
+}
+
+void TTabControl::TabMousePress(QMouseEvent* event, QPoint point) {
+    if (OnMouseDown) {
+        GuardedCall([&] {
+            OnMouseDown(this, ButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), point.x(), point.y());
+        });
+    }
+    if (event->button() == Qt::LeftButton) SelectByUser(IndexOfTabAt(point.x(), point.y()));
+}
+
+void TTabControl::TabMouseRelease(QMouseEvent* event, QPoint point) {
+    if (OnMouseUp) {
+        GuardedCall([&] {
+            OnMouseUp(this, ButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), point.x(), point.y());
+        });
+    }
+    if (event->button() == Qt::LeftButton) Click();
+}
+
+void TTabControl::TabMouseDoubleClick(QMouseEvent* event, QPoint) {
+    if (event->button() == Qt::LeftButton) DblClick();
+}
+
+void TTabControl::TabMouseMove(QMouseEvent*, QPoint) {}

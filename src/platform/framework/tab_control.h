@@ -1,0 +1,82 @@
+#pragma once
+
+// A tab control drawn by us: tabs along any of the four sides, in several rows when they do not
+// fit, with hover highlight, and a display area for the widgets the tabs stand for. Its selection
+// follows fixed rules that the tab strip's owner builds on:
+//   - "no tab selected" is a state of its own (TabIndex -1);
+//   - setting TabIndex raises no event; -1 clears the selection; an index past the end is ignored;
+//   - the first tab inserted into an empty control is selected, without any event;
+//   - removing the selected tab leaves none selected; removing or inserting another keeps the same
+//     tab selected; clearing leaves none;
+//   - a selection the user makes raises OnChanging (which may refuse it), then Change/OnChange.
+
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/framework/input.h"
+
+enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
+
+class TTabBarArea;
+
+class TTabControl : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit TTabControl(QWidget* parent = nullptr);
+    ~TTabControl() override;
+
+    int TabCount() const { return static_cast<int>(captions_.size()); }
+    const std::string& Caption(int index) const { return captions_[static_cast<std::size_t>(index)]; }
+    void SetCaption(int index, std::string caption);
+    void InsertCaption(int index, std::string caption);
+    void AppendCaption(std::string caption) { InsertCaption(TabCount(), std::move(caption)); }
+    void DeleteCaption(int index);
+    void MoveCaption(int from, int to);
+    void ClearCaptions();
+
+    int TabIndex() const { return tabIndex_; }
+    void SetTabIndex(int index);
+
+    // The tab under a point of the control's client area, or -1.
+    int IndexOfTabAt(int x, int y) const;
+    QRect TabRect(int index) const;  // in the control's client coordinates
+
+    TTabPosition TabPosition() const { return position_; }
+    void SetTabPosition(TTabPosition position);
+
+    // Where the widgets the tabs stand for go.
+    QWidget* DisplayArea() const { return displayArea_; }
+    QWidget* TabArea() const;
+
+    std::function<void(TTabControl* sender, bool& allowChange)> OnChanging;
+    std::function<void(TTabControl* sender)> OnChange;
+    std::function<void(TTabControl* sender, TMouseButton button, TShiftState shift, int x, int y)> OnMouseDown,
+        OnMouseUp;
+
+protected:
+    // Raised after a selection the user made; the strip above overrides these.
+    virtual void Change();
+    virtual void Click() {}
+    virtual void DblClick() {}
+    // The tab area's mouse events, in the control's client coordinates.
+    virtual void TabMousePress(QMouseEvent* event, QPoint point);
+    virtual void TabMouseRelease(QMouseEvent* event, QPoint point);
+    virtual void TabMouseDoubleClick(QMouseEvent* event, QPoint point);
+    virtual void TabMouseMove(QMouseEvent* event, QPoint point);
+
+private:
+    friend class TTabBarArea;
+
+    void SelectByUser(int index);
+    void TabsChanged();
+
+    std::vector<std::string> captions_;
+    int tabIndex_ = -1;
+    int hovered_ = -1;
+    TTabPosition position_ = tpTop;
+    TTabBarArea* bar_ = nullptr;
+    QWidget* displayArea_ = nullptr;
+};

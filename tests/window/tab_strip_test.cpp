@@ -1,0 +1,194 @@
+#include "window/tab_strip.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+namespace {
+
+constexpr const char* kComputer = "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}";
+
+// A strip with a recording change handler and tabs named by their short names.
+class TabStrip : public testing::Test {
+protected:
+    void SetUp() override {
+        strip.OnChange = [this](TTabControl* sender) {
+            changes.push_back({sender, strip.LastTabIndex, strip.TabIndex()});
+        };
+    }
+
+    void Add(const std::vector<std::string>& names) {
+        for (const auto& name : names) strip.InternalAddTab(name, "/folders/" + name, ItemId{ItemKind::File, "/folders/" + name});
+    }
+
+    std::vector<std::string> Names() const { return strip.ShortPaths(); }
+    std::vector<std::string> Captions() const {
+        std::vector<std::string> captions;
+        for (int i = 0; i < strip.TabCount(); ++i) captions.push_back(strip.Caption(i));
+        return captions;
+    }
+
+    struct Change {
+        TTabControl* sender;
+        int last;
+        int selected;
+    };
+
+    TDblClickTabControl strip;
+    std::vector<Change> changes;
+};
+
+TEST_F(TabStrip, CaptionRuleShowsFullPathsOnlyForFileSystemAndDrivePaths) {
+    const struct {
+        std::string fullPath;
+        bool full;
+    } cases[] = {
+        {"/home/user/docs", true}, {"/", true},        {"C:\\Windows", true}, {"C:", true},
+        {kComputer, false},        {"\\\\server\\share", false}, {"EntireNetwork", false}, {"relative", false},
+    };
+    strip.SetShowLongPaths(true);
+    for (const auto& c : cases) EXPECT_EQ(strip.CaptionFor("short", c.fullPath), c.full ? c.fullPath : "short") << c.fullPath;
+    strip.SetShowLongPaths(false);
+    for (const auto& c : cases) EXPECT_EQ(strip.CaptionFor("short", c.fullPath), "short") << c.fullPath;
+}
+
+TEST_F(TabStrip, TheFirstTabIsSelectedSilentlyAndLaterOnesLeaveTheSelection) {
+    Add({"A"});
+    EXPECT_EQ(strip.TabIndex(), 0);
+    EXPECT_TRUE(changes.empty());
+    Add({"B", "C"});
+    strip.DuplicateTab(0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "A"}));
+    EXPECT_EQ(strip.TabIndex(), 0);
+    EXPECT_TRUE(changes.empty());
+    EXPECT_EQ(strip.PIDLs()[3], strip.PIDLs()[0]);
+
+    strip.ClearAllTabs();
+    EXPECT_EQ(strip.TabIndex(), -1);
+    EXPECT_TRUE(strip.FullPaths().empty() && strip.PIDLs().empty() && strip.TabCount() == 0);
+    Add({"X"});
+    strip.ActivateTab(0);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].last, 0);  // the change rule compares the tab with itself
+    EXPECT_EQ(changes[0].sender, nullptr);
+}
+
+TEST_F(TabStrip, MovesTabsInAllListsAndTheMovedTabLosesTheSelection) {
+    const struct {
+        int from;
+        int to;
+        std::vector<std::string> order;
+    } cases[] = {{2, 0, {"C", "A", "B"}}, {0, 2, {"B", "C", "A"}}, {1, 1, {"A", "B", "C"}}};
+    for (const auto& c : cases) {
+        strip.ClearAllTabs();
+        Add({"A", "B", "C"});
+        strip.MoveTab(c.from, c.to);
+        EXPECT_EQ(Names(), c.order);
+        EXPECT_EQ(Captions(), c.order);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(strip.FullPaths()[static_cast<std::size_t>(i)], "/folders/" + c.order[static_cast<std::size_t>(i)]);
+    }
+    strip.ClearAllTabs();
+    Add({"A", "B", "C"});
+    strip.SetTabIndex(1);
+    strip.MoveTab(2, 0);  // another tab: B stays selected at its new place
+    EXPECT_EQ(strip.Caption(strip.TabIndex()), "B");
+    strip.MoveTab(2, 0);  // B itself
+    EXPECT_EQ(strip.TabIndex(), -1);
+}
+
+TEST_F(TabStrip, ChangeCurrentTabRetargetsOnlyAnotherFolder) {
+    strip.InternalChangeCurrentTab("X", "/x", std::nullopt);  // no tab: nothing
+    Add({"A", "B"});
+    strip.InternalChangeCurrentTab("A", "/folders/A", std::nullopt);
+    EXPECT_EQ(strip.PIDLs()[0]->parsingName, "/folders/A");  // the same folder: untouched
+    strip.InternalChangeCurrentTab("Network", "EntireNetwork", std::nullopt);
+    EXPECT_EQ(strip.FullPaths()[0], "Entire Network");
+    EXPECT_EQ(strip.FindTabIndex("EntireNetwork"), -1);
+    strip.InternalChangeCurrentTab("Network", "EntireNetwork", std::nullopt);  // rewrites again
+    EXPECT_EQ(strip.ShortPaths()[0], "Network");
+    EXPECT_TRUE(changes.empty());
+}
+
+TEST_F(TabStrip, ActivateTabWrapsAndRecordsTheSelectionBefore) {
+    strip.ActivateTab(0);  // empty: selects nothing
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].last, -1);
+    EXPECT_EQ(changes[0].selected, -1);
+    Add({"A", "B", "C"});
+    strip.ActivateTab(3);  // one past the last: the first
+    EXPECT_EQ(strip.TabIndex(), 0);
+    EXPECT_EQ(changes.back().last, 0);
+    strip.ActivateTab(2);
+    EXPECT_EQ(changes.back().last, 0);
+    EXPECT_EQ(strip.TabIndex(), 2);
+}
+
+TEST_F(TabStrip, ClosingFollowsTheSelectionRules) {
+    Add({"A"});
+    EXPECT_FALSE(strip.CloseTab());
+    EXPECT_FALSE(strip.CloseTabIndex(0));
+    EXPECT_EQ(strip.TabCount(), 1);
+
+    Add({"B", "C", "D"});
+    strip.SetTabIndex(1);
+    EXPECT_TRUE(strip.CloseTabIndex(1));  // the selected one: the last tab, not the neighbour
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "D"}));
+    EXPECT_EQ(strip.TabIndex(), 2);
+    EXPECT_EQ(changes.back().last, -1);
+
+    const std::size_t changesBefore = changes.size();
+    EXPECT_FALSE(strip.CloseTabIndex(1));  // another one: D stays selected, no change
+    EXPECT_EQ(strip.Caption(strip.TabIndex()), "D");
+    EXPECT_EQ(changes.size(), changesBefore);
+    EXPECT_FALSE(strip.CloseTabIndex(7));
+
+    EXPECT_TRUE(strip.CloseTab());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A"}));
+    EXPECT_EQ(strip.TabIndex(), 0);
+}
+
+TEST_F(TabStrip, FindsExactPathsAndRenamesUntilCaptionsAreMadeAgain) {
+    Add({"A", "B"});
+    strip.InternalAddTab("A again", "/folders/A", std::nullopt);
+    EXPECT_EQ(strip.FindTabIndex("/folders/A"), 0);
+    EXPECT_EQ(strip.FindTabIndex("/FOLDERS/A"), -1);
+
+    strip.SetShowLongPaths(true);
+    EXPECT_EQ(strip.Caption(0), "/folders/A");
+    strip.RenameTab();
+    EXPECT_EQ(strip.Caption(0), "A");
+    strip.DuplicateTab(0);  // the copy takes the rule's caption
+    EXPECT_EQ(strip.Caption(3), "/folders/A");
+    strip.SetShowLongPaths(true);  // unchanged value: captions stay
+    EXPECT_EQ(strip.Caption(0), "A");
+    strip.SetShowLongPathsForce(true);
+    EXPECT_EQ(strip.Caption(0), "/folders/A");
+}
+
+TEST_F(TabStrip, UserClicksRaiseChangingThenChangeAndClicks) {
+    Add({"A", "B", "C"});
+    strip.resize(400, 200);
+    strip.show();
+    std::vector<std::string> events;
+    strip.OnChanging = [&](TTabControl*, bool&) { events.push_back("changing " + std::to_string(strip.RememberTabIndex())); };
+    strip.OnChange = [&](TTabControl*) { events.push_back("change " + std::to_string(strip.TabIndex())); };
+    strip.OnClick = [&](TDblClickTabControl*) { events.push_back("click"); };
+    strip.OnDblClick = [&](TDblClickTabControl*) { events.push_back("dblclick"); };
+    const QPoint onB = strip.TabRect(1).center() - strip.TabArea()->pos();
+    QTest::mouseClick(strip.TabArea(), Qt::LeftButton, {}, onB);
+    EXPECT_EQ(events, (std::vector<std::string>{"changing 0", "change 1", "click"}));
+    EXPECT_EQ(strip.LastTabIndex, 0);
+
+    events.clear();
+    QTest::mouseDClick(strip.TabArea(), Qt::LeftButton, {}, onB);
+    EXPECT_EQ(events, (std::vector<std::string>{"dblclick"}));
+    EXPECT_EQ(strip.TabClickedAt(onB.x(), onB.y() + strip.TabArea()->y()), 1);
+    EXPECT_EQ(strip.IndexOfTabAt(5000, 5000), -1);
+
+    for (const TTabPosition position : {tpBottom, tpLeft, tpRight, tpTop}) {
+        strip.SetTabPosition(position);
+        EXPECT_EQ(strip.IndexOfTabAt(strip.TabRect(2).center().x(), strip.TabRect(2).center().y()), 2) << position;
+    }
+}
+
+}  // namespace
