@@ -16,6 +16,13 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons butto
 // Key numbers the program tests keys by.
 int KeyCodeOf(const QKeyEvent* event) {
     const int key = event->key();
+    if (event->modifiers() & Qt::KeypadModifier) {
+        if (key >= Qt::Key_0 && key <= Qt::Key_9) return 0x60 + (key - Qt::Key_0);
+        if (key == Qt::Key_Plus) return 0x6B;
+        if (key == Qt::Key_Minus) return 0x6D;
+        if (key == Qt::Key_Asterisk) return 0x6A;
+        if (key == Qt::Key_Slash) return 0x6F;
+    }
     if (key == Qt::Key_Return || key == Qt::Key_Enter) return 13;
     if (key == Qt::Key_Space) return 32;
     if (key == Qt::Key_Tab) return 9;

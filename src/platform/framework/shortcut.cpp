@@ -1,0 +1,81 @@
+#include "platform/framework/shortcut.h"
+
+#include <QKeyEvent>
+#include <array>
+#include <utility>
+
+#include "platform/framework/input.h"
+#include "platform/text/ascii.h"
+
+namespace {
+
+constexpr std::array<std::pair<int, std::string_view>, 20> kNamedKeys = {{
+    {0x08, "BkSp"},  {0x09, "Tab"},   {0x0D, "Enter"}, {0x1B, "Esc"},   {0x20, "Space"},
+    {0x21, "PgUp"},  {0x22, "PgDn"},  {0x23, "End"},   {0x24, "Home"},  {0x25, "Left"},
+    {0x26, "Up"},    {0x27, "Right"}, {0x28, "Down"},  {0x2D, "Ins"},   {0x2E, "Del"},
+    {0x6A, "Num *"}, {0x6B, "Num +"}, {0x6D, "Num -"}, {0x6F, "Num /"}, {0x6E, "Num Del"},
+}};
+
+std::string KeyName(int key) {
+    for (const auto& [code, name] : kNamedKeys) {
+        if (code == key) return std::string(name);
+    }
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, static_cast<char>(key));
+    if (key >= 0x60 && key <= 0x69) return "Num " + std::to_string(key - 0x60);
+    if (key >= 0x70 && key <= 0x87) return "F" + std::to_string(key - 0x70 + 1);
+    return {};
+}
+
+int KeyNamed(std::string_view name) {
+    for (int key = 1; key <= 0xFF; ++key) {
+        const std::string known = KeyName(key);
+        if (!known.empty() && ascii::EqualIgnoringCase(known, name)) return key;
+    }
+    return 0;
+}
+
+// Takes a modifier prefix off the front of the text, if there is one.
+TShortCut TakeModifier(std::string_view& text) {
+    static constexpr std::array<std::pair<std::string_view, TShortCut>, 4> kPrefixes = {
+        {{"Shift+", scShift}, {"Ctrl+", scCtrl}, {"Alt+", scAlt}, {"^", scCtrl}}};
+    for (const auto& [prefix, flag] : kPrefixes) {
+        // A lone "^" or "+" is a key name, not a prefix.
+        if (text.size() > prefix.size() && ascii::EqualIgnoringCase(text.substr(0, prefix.size()), prefix)) {
+            text.remove_prefix(prefix.size());
+            return flag;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::string ShortCutToText(TShortCut shortCut) {
+    const std::string name = KeyName(shortCut & kKeyMask);
+    if (name.empty()) return {};
+    std::string text;
+    if (shortCut & scShift) text += "Shift+";
+    if (shortCut & scCtrl) text += "Ctrl+";
+    if (shortCut & scAlt) text += "Alt+";
+    return text + name;
+}
+
+TShortCut TextToShortCut(std::string_view text) {
+    TShortCut modifiers = 0;
+    for (TShortCut flag = TakeModifier(text); flag != 0; flag = TakeModifier(text)) modifiers |= flag;
+    const int key = KeyNamed(text);
+    return key == 0 ? 0 : ShortCut(key, modifiers);
+}
+
+TShortCut ShortCutOf(const QKeyEvent* event) {
+    const int key = event->key();
+    if (key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta) return 0;
+    int code = KeyCodeOf(event);
+    if (key == Qt::Key_Backtab) code = 0x09;  // Shift+Tab arrives as its own key
+    if (code <= 0 || code > kKeyMask) return 0;
+    TShortCut modifiers = 0;
+    if ((event->modifiers() & Qt::ShiftModifier) || key == Qt::Key_Backtab) modifiers |= scShift;
+    if (event->modifiers() & Qt::ControlModifier) modifiers |= scCtrl;
+    if (event->modifiers() & Qt::AltModifier) modifiers |= scAlt;
+    return ShortCut(code, modifiers);
+}
