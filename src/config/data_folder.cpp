@@ -1,0 +1,54 @@
+#include "config/data_folder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/text/format.h"
+
+namespace {
+
+std::string WithSlash(std::string path) {
+    if (path.empty() || path.back() != '/') path += '/';
+    return path;
+}
+
+// A folder we can keep files in: it exists (made one level deep when missing) and we may write it.
+bool UsableFolder(const std::string& folder, int& error) {
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        error = errno;
+        return false;
+    }
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        error = ENOTDIR;
+        return false;
+    }
+    if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TDataFolder ResolveDataFolder(const std::string& executableFolder, const std::string& userDataFolder) {
+    int error = 0;
+    const std::string beside = WithSlash(executableFolder) + "data";
+    if (UsableFolder(beside, error)) return {WithSlash(beside), {}};
+    const std::string own = WithSlash(userDataFolder) + "data";
+    // The user's application folder itself may not exist yet on a first run.
+    ::mkdir(userDataFolder.c_str(), 0777);
+    if (UsableFolder(own, error)) return {WithSlash(own), {}};
+    return {{}, Format("The data folder \"%s\" cannot be used (%s). Settings will not be kept after this session.",
+                       {own, std::strerror(error)})};
+}
+
+TDataFiles DataFilesIn(const std::string& dataFolder) {
+    const std::string folder = WithSlash(dataFolder);
+    return {folder + "layouts.xml",  folder + "settings.xml", folder + "prefs.xml",   folder + "favorites.xml",
+            folder + "hotkeys.xml",  folder + "filters.dat",  folder + "toolbars.ini", folder + "states1.dat",
+            folder + "states2.dat",  folder + "launcher.dat"};
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+// Where the data files live: "data" beside the executable when that folder exists or can be made
+// and written there (portable use, development builds); otherwise "data" in the user's own
+// application data folder. When neither can be written the program runs on defaults in memory.
+
+#include <optional>
+#include <string>
+
+struct TDataFolder {
+    std::string path;     // ends with "/"; empty when no folder can be written
+    std::string problem;  // the message to show once when no folder can be written
+};
+
+// Tries the folder beside the executable, then the user's folder; makes the chosen one when
+// missing (the folder above it must exist, as for a one-level mkdir).
+TDataFolder ResolveDataFolder(const std::string& executableFolder, const std::string& userDataFolder);
+
+// The file names the stores use, all inside the data folder.
+struct TDataFiles {
+    std::string layouts, settings, prefs, favorites, hotkeys, filters, toolbars, states1, states2, launcher;
+};
+TDataFiles DataFilesIn(const std::string& dataFolder);
