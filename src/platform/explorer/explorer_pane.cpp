@@ -37,6 +37,7 @@ namespace {
 constexpr int kMargin = 4;
 constexpr qint64 kFlushInterval = 40;  // milliseconds
 constexpr int kFlushChunk = 12288;     // items joining the order per turn
+constexpr int kRepaintInterval = 50;   // milliseconds between repaints while a folder comes in
 
 std::int64_t NowNs() { return QDateTime::currentMSecsSinceEpoch() * 1'000'000; }
 
@@ -103,6 +104,10 @@ TVirtualExplorerEasyListview::TVirtualExplorerEasyListview(QWidget* parent) : QA
     rubberBand_ = new QRubberBand(QRubberBand::Rectangle, viewport());
     header_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header_, &QHeaderView::customContextMenuRequested, this, [this](QPoint position) { ShowHeaderMenu(position); });
+    repaintLater_ = new QTimer(this);
+    repaintLater_->setSingleShot(true);
+    repaintLater_->setInterval(kRepaintInterval);
+    connect(repaintLater_, &QTimer::timeout, viewport(), qOverload<>(&QWidget::update));
     autoEdit_ = new QTimer(this);
     autoEdit_->setSingleShot(true);
     connect(autoEdit_, &QTimer::timeout, this, [this] {
@@ -346,7 +351,13 @@ void TVirtualExplorerEasyListview::Relayout() {
     layout_.Arrange(static_cast<TEasyListStyle>(style_), CellSize(), groupHeader, viewport()->size(),
                     order_.RowCount(), groups);
     UpdateScrollBars();
-    viewport()->update();
+    // While a folder comes in the rows change many times a second; painting each change would
+    // take the time the window needs to answer.
+    if (Enumerating()) {
+        if (!repaintLater_->isActive()) repaintLater_->start();
+    } else {
+        viewport()->update();
+    }
 }
 
 void TVirtualExplorerEasyListview::UpdateHeader() {

@@ -276,6 +276,7 @@ private:
     QLineEdit* editor_ = nullptr;
     int editedIndex_ = -1;
     QTimer* autoEdit_ = nullptr;
+    QTimer* repaintLater_ = nullptr;
     bool pressOnSelectedItem_ = false;
     QString searchText_;
     QElapsedTimer sinceTyped_;
