@@ -215,8 +215,11 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
             // At most one merge every so often while a large folder comes in: each is a pass over
             // everything listed, and the window must keep answering meanwhile.
             const qint64 sinceFlush = lastFlush_.isValid() ? lastFlush_.elapsed() : kFlushInterval;
-            QTimer::singleShot(static_cast<int>(std::max<qint64>(0, kFlushInterval - sinceFlush)), this,
-                               [this] { FlushAppends(); });
+            flushScheduled_ = true;
+            QTimer::singleShot(static_cast<int>(std::max<qint64>(0, kFlushInterval - sinceFlush)), this, [this] {
+                flushScheduled_ = false;
+                FlushAppends();
+            });
         }
         pendingAppendEnd_ = change.first + change.count;
         return;
@@ -274,9 +277,13 @@ bool TVirtualExplorerEasyListview::FlushAppends() {
     if (done) {
         pendingAppendFirst_ = -1;
         pendingAppendEnd_ = -1;
-    } else {
+    } else if (!flushScheduled_) {
         // Not at once: zero timers run back to back and would keep other timers waiting.
-        QTimer::singleShot(1, this, [this] { FlushAppends(); });
+        flushScheduled_ = true;
+        QTimer::singleShot(1, this, [this] {
+            flushScheduled_ = false;
+            FlushAppends();
+        });
     }
     lastFlush_.start();
     order_.ApplyChange(Model(), appended, NowNs());
@@ -288,6 +295,8 @@ bool TVirtualExplorerEasyListview::FlushAppends() {
 }
 
 bool TVirtualExplorerEasyListview::ListingSettled() {
+    // A chunk already on its way is not doubled: one chunk per turn keeps the window answering.
+    if (flushScheduled_ && pendingAppendFirst_ >= 0) return false;
     if (!FlushAppends()) return false;
     SelectPendingTarget();
     return true;

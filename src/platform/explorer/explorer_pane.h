@@ -263,6 +263,7 @@ private:
     int listColumnWidth_ = 0;
     int cursorKind_ = crDefault;
     QElapsedTimer lastFlush_;
+    bool flushScheduled_ = false;
     int pendingAppendFirst_ = -1;
     int pendingAppendEnd_ = -1;
 

@@ -208,7 +208,8 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
             SortRecords(model, added);
             // The merge goes into a kept buffer: a fresh large array each time costs page faults.
             mergeBuffer_.clear();
-            mergeBuffer_.reserve(records_.size() + added.size());
+            // Room for the whole listing at once, not a little more each time.
+            mergeBuffer_.reserve(std::max<std::size_t>(records_.size() + added.size(), static_cast<std::size_t>(model.Count())));
             std::merge(records_.begin(), records_.end(), added.begin(), added.end(), std::back_inserter(mergeBuffer_),
                        [&](const Record& a, const Record& b) { return Less(model, a, b); });
             records_.swap(mergeBuffer_);
@@ -244,6 +245,7 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
 }
 
 void TPaneOrder::Reindex() {
+    rowOf_.reserve(records_.capacity());
     rowOf_.assign(records_.size(), -1);
     for (std::size_t row = 0; row < records_.size(); ++row) {
         rowOf_[static_cast<std::size_t>(records_[row].model)] = static_cast<int>(row);

@@ -97,9 +97,9 @@ void JudgeNames(int folderFd, const std::vector<std::string>& names, const Entry
             if (!items.empty()) sink(std::move(items));
         }
     };
-    const unsigned threadCount =
-        std::min<unsigned>({std::max(1u, std::thread::hardware_concurrency()), kMostReadingThreads,
-                            static_cast<unsigned>(batchCount)});
+    // One core stays free for the window, which admits and shows the items meanwhile.
+    const unsigned cores = std::max(2u, std::thread::hardware_concurrency());
+    const unsigned threadCount = std::min<unsigned>({cores - 1, kMostReadingThreads, static_cast<unsigned>(batchCount)});
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < threadCount; ++i) helpers.emplace_back(work);
     work();
