@@ -46,6 +46,28 @@ TDataFolder ResolveDataFolder(const std::string& executableFolder, const std::st
                        {own, std::strerror(error)})};
 }
 
+namespace {
+
+std::string& ExecutableFolderOverride() {
+    static std::string folder;
+    return folder;
+}
+
+}  // namespace
+
+std::string ExecutableFolder() {
+    const std::string& override = ExecutableFolderOverride();
+    if (!override.empty()) return override;
+    char path[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return ".";
+    const std::string executable(path, static_cast<std::size_t>(length));
+    const auto slash = executable.find_last_of('/');
+    return slash == std::string::npos || slash == 0 ? std::string("/") : executable.substr(0, slash);
+}
+
+void SetExecutableFolder(std::string folder) { ExecutableFolderOverride() = std::move(folder); }
+
 TDataFiles DataFilesIn(const std::string& dataFolder) {
     const std::string folder = WithSlash(dataFolder);
     return {folder + "layouts.xml",  folder + "settings.xml", folder + "prefs.xml",   folder + "favorites.xml",

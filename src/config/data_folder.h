@@ -16,6 +16,11 @@ struct TDataFolder {
 // missing (the folder above it must exist, as for a one-level mkdir).
 TDataFolder ResolveDataFolder(const std::string& executableFolder, const std::string& userDataFolder);
 
+// The folder of the running program; tests point it elsewhere so that their data folder is a
+// temporary one (an empty text restores the real folder).
+std::string ExecutableFolder();
+void SetExecutableFolder(std::string folder);
+
 // The file names the stores use, all inside the data folder.
 struct TDataFiles {
     std::string layouts, settings, prefs, favorites, hotkeys, filters, toolbars, states1, states2, launcher;

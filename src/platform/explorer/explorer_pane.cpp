@@ -328,7 +328,8 @@ int TVirtualExplorerEasyListview::WidestCaption(int first, int end) const {
     for (const auto& [bytes, index] : longest) {
         widest = std::max(widest, fontMetrics().horizontalAdvance(Text(Model().At(index).DisplayName())));
     }
-    return 16 + 3 * kMargin + std::min(widest, 60 * fontMetrics().averageCharWidth());
+    // A few pixels more than measured: drawn text may round up by one.
+    return 16 + 3 * kMargin + 6 + std::min(widest, 60 * fontMetrics().averageCharWidth());
 }
 
 int TVirtualExplorerEasyListview::ListColumnWidth() const {

@@ -1,0 +1,103 @@
+#include "config/app_manager.h"
+
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+#include "config/data_folder.h"
+#include "platform/framework/message_box.h"
+#include "platform/shell/change_notifier.h"
+#include "platform/trace/trace.h"
+#include "window/main_form.h"
+
+TAppManager* AppManager = nullptr;
+TKivroSettings* Settings = nullptr;
+std::string DataDir;
+std::string LayoutsFile, SettingsFile, PrefsFile, FavoritesFile, HotkeysFile, FiltersFile, ToolbarsFile, LauncherFile;
+std::string StatesFile[3];
+
+namespace {
+
+constexpr const char* kCaption = "kivroFile (v2.1.2)";
+
+void SetDataFiles() {
+    const TDataFolder folder =
+        ResolveDataFolder(ExecutableFolder(),
+                          QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString());
+    DataDir = folder.path;
+    if (!folder.problem.empty()) ShowMessage(folder.problem);
+    const TDataFiles files = DataFilesIn(DataDir);
+    LayoutsFile = files.layouts;
+    SettingsFile = files.settings;
+    PrefsFile = files.prefs;
+    FavoritesFile = files.favorites;
+    HotkeysFile = files.hotkeys;
+    FiltersFile = files.filters;
+    ToolbarsFile = files.toolbars;
+    StatesFile[1] = files.states1;
+    StatesFile[2] = files.states2;
+    LauncherFile = files.launcher;
+}
+
+}  // namespace
+
+void TAppManager::Init() {
+    trace::Clear();
+    Starting = true;
+    SetDataFiles();
+    UpdateClosing = false;
+    Form1->setWindowTitle(QString::fromLatin1(kCaption));
+
+    Browsers[1] = Form1->Browser1;
+    Browsers[2] = Form1->Browser2;
+    Form1->Browser1->SetActive(true);
+    Form1->Browser2->SetActive(true);
+    Form1->Browser1->SetOptions(Form1->Browser1->Options() | eloPerFolderStorage);
+    Form1->Browser2->SetOptions(Form1->Browser1->Options());
+    GlobalChangeNotifier().ChangeDispatchDelay = 250;
+
+    static TKivroSettings settings;  // lives to the end of the program
+    Settings = &settings;
+
+    ActiveBrowserIdx = 1;
+    GlobalChangeNotifier().RegisterControlWatch(Form1->Browser1);
+    GlobalChangeNotifier().RegisterControlWatch(Form1->Browser2);
+    TabSpawned = false;
+    Starting = false;
+
+    // Until the data folder is loaded: one tab for the folder the first pane shows.
+    Form1->TabSet->AddTab(Form1->Browser1->CurrentFolder());
+}
+
+void TAppManager::StartTimers() {
+    trace::Send("[Starting timers..]");
+    Form1->WorkTimer->SetEnabled(true);
+    Form1->ForegroundTimer->SetEnabled(true);
+}
+
+void TAppManager::StopTimers() {
+    trace::Send("[Stopping timers..]");
+    Form1->WorkTimer->SetEnabled(false);
+    Form1->ForegroundTimer->SetEnabled(false);
+}
+
+void TAppManager::SetMouseDownPoint(int x, int y) {
+    MouseDownX = x;
+    TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+    MouseDownY = pane != nullptr && pane->View() == elsReport ? y - pane->HeaderHeight() : y;
+}
+
+bool TAppManager::TakeTabSpawned() {
+    const bool spawned = TabSpawned;
+    TabSpawned = false;
+    return spawned;
+}
+
+void TAppManager::SaveAll() {}
+
+void TAppManager::Cleanup() {
+    if (TChangeNotifier* notifier = ExistingChangeNotifier()) {
+        for (int pane = 1; pane <= 2; ++pane) {
+            if (Browsers[pane] != nullptr) notifier->UnregisterControlWatch(Browsers[pane]);
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The application manager: prepares the main window at start-up and keeps the small state values
+// that one window handler leaves for another.
+
+#include <QPoint>
+#include <memory>
+#include <string>
+
+#include "config/settings_store.h"
+
+class TAppManager {
+public:
+    std::string ReselectName;
+    bool UpDirPending = false;
+    bool ItemMiddleDown = false;
+    bool UpdateClosing = false;
+    int MouseDownX = 0;
+    int MouseDownY = 0;
+    int ContextToolbarTag = 0;
+    bool TabSpawned = false;
+    bool Starting = false;
+
+    // Prepares the window (Form1 exists): data folder, panes, change tracking, first tab.
+    void Init();
+    bool IsStarting() const { return Starting; }
+
+    void StartTimers();
+    void StopTimers();
+
+    // The press point in the active pane's content; Details' header height taken off.
+    void SetMouseDownPoint(int x, int y);
+    QPoint GetMouseDownPoint() const { return {MouseDownX, MouseDownY}; }
+    void SetContextToolbarTag(int tag) { ContextToolbarTag = tag; }
+    int GetContextToolbarTag() const { return ContextToolbarTag; }
+    void SetTabSpawned() { TabSpawned = true; }
+    bool TakeTabSpawned();
+    void SetUpDirPending() { UpDirPending = true; }
+    bool IsUpDirPending() const { return UpDirPending; }
+    void ClearUpDirPending() { UpDirPending = false; }
+    std::string GetReselectName() const { return ReselectName; }
+    void SetItemMiddleDown() { ItemMiddleDown = true; }
+    void ClearItemMiddleDown() { ItemMiddleDown = false; }
+    bool IsItemMiddleDown() const { return ItemMiddleDown; }
+
+    // The exit save and the last clean-up. The data files arrive with their stores; until then
+    // the save writes nothing.
+    void SaveAll();
+    void Cleanup();
+};
+
+extern TAppManager* AppManager;
+extern TKivroSettings* Settings;
+
+// The data folder (ends with "/"; empty when none could be used) and the data file names.
+extern std::string DataDir;
+extern std::string LayoutsFile, SettingsFile, PrefsFile, FavoritesFile, HotkeysFile, FiltersFile, ToolbarsFile,
+    LauncherFile;
+extern std::string StatesFile[3];  // 1 and 2

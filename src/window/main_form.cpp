@@ -1,0 +1,286 @@
+#include "window/main_form.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "config/app_manager.h"
+#include "platform/framework/application.h"
+#include "platform/framework/exceptions.h"
+#include "platform/text/ascii.h"
+#include "platform/text/format.h"
+#include "platform/trace/trace.h"
+#include "window/shell_utils.h"
+
+TForm1* Form1 = nullptr;
+int ActiveBrowserIdx = 2;
+TVirtualExplorerEasyListview* Browsers[3] = {nullptr, nullptr, nullptr};
+
+namespace {
+
+// The colour of the inactive pane: the preference's default (a colour number, red in the low byte).
+constexpr unsigned kInactiveBrowserColor = 0xEEEEEE;
+
+QColor ColorOfNumber(unsigned number) {
+    return QColor(static_cast<int>(number & 0xFF), static_cast<int>((number >> 8) & 0xFF),
+                  static_cast<int>((number >> 16) & 0xFF));
+}
+
+bool ListHoldsText(const QComboBox* box) {
+    const std::string text = box->currentText().toStdString();
+    for (int i = 0; i < box->count(); ++i) {
+        if (ascii::EqualIgnoringCase(box->itemText(i).toStdString(), text)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TForm1::TForm1() {
+    Form1 = this;
+    resize(598, 448);
+    setMinimumSize(400, 300);
+    MakeFrames();
+    MakeToolbars();
+    MakeTimers();
+}
+
+TForm1::~TForm1() {
+    if (!destroyed_) FormDestroy();
+    if (Form1 == this) Form1 = nullptr;
+}
+
+QToolButton* TForm1::Button(QToolBar* bar, const char* name, const char* themeIcon, int fallback, const char* hint) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setIcon(QIcon::fromTheme(QString::fromLatin1(themeIcon),
+                                     style()->standardIcon(static_cast<QStyle::StandardPixmap>(fallback))));
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setAutoRaise(true);
+    bar->addWidget(button);
+    return button;
+}
+
+void TForm1::MakeToolbars() {
+    const auto toolbar = [this](const char* name, const char* title, Qt::ToolBarArea area) {
+        auto* bar = new QToolBar(QString::fromLatin1(title), this);
+        bar->setObjectName(QString::fromLatin1(name));
+        addToolBar(area, bar);
+        return bar;
+    };
+    MainMenuToolbar = toolbar("MainMenuToolbar", "Main Menu", Qt::TopToolBarArea);
+    addToolBarBreak();
+    PathToolbar = toolbar("PathToolbar", "Path", Qt::TopToolBarArea);
+    PathToolbarCaption = new QLabel(QStringLiteral("Path "), PathToolbar);
+    PathToolbar->addWidget(PathToolbarCaption);
+    PathBox = new TVirtualExplorerCombobox(PathToolbar);
+    PathBox->setMinimumWidth(285);
+    PathToolbar->addWidget(PathBox);
+    history_ = std::make_unique<TVirtualShellHistory>();
+    History = history_.get();
+    History->SetPathBox(PathBox);
+
+    addToolBarBreak();
+    ButtonsToolbar = toolbar("ButtonsToolbar", "Buttons", Qt::TopToolBarArea);
+    goBackBitBtn = Button(ButtonsToolbar, "goBackBitBtn", "go-previous", QStyle::SP_ArrowBack, "Back");
+    goForwardBitBtn = Button(ButtonsToolbar, "goForwardBitBtn", "go-next", QStyle::SP_ArrowForward, "Forward");
+    upDirBitBtn = Button(ButtonsToolbar, "upDirBitBtn", "go-up", QStyle::SP_ArrowUp, "Up One Folder");
+    spawnNewBitBtn = Button(ButtonsToolbar, "spawnNewBitBtn", "tab-new", QStyle::SP_FileDialogNewFolder, "New Tab");
+    ViewBitBtn = Button(ButtonsToolbar, "ViewBitBtn", "view-list-icons", QStyle::SP_FileDialogListView, "Cycle View");
+    connect(goBackBitBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { History->HistoryStepBack(); }); });
+    connect(goForwardBitBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { History->HistoryStepForward(); }); });
+    connect(upDirBitBtn, &QToolButton::clicked, this, [] {
+        GuardedCall([] { Browsers[ActiveBrowserIdx]->BrowseUpOneLevel(); });
+    });
+
+    FilterToolbar = toolbar("FilterToolbar", "Filter", Qt::TopToolBarArea);
+    FilterBox = new QComboBox(FilterToolbar);
+    FilterBox->setEditable(true);
+    FilterBox->setMinimumWidth(100);
+    FilterToolbar->addWidget(FilterBox);
+    ApplyFilterBitBtn = Button(FilterToolbar, "ApplyFilterBitBtn", "view-filter", QStyle::SP_DialogApplyButton, "Apply Filter");
+
+    addToolBarBreak();
+    FavoritesToolbar = toolbar("FavoritesToolbar", "Favorites", Qt::TopToolBarArea);
+    FavoritesList = new QComboBox(FavoritesToolbar);
+    FavoritesList->setEditable(true);
+    FavoritesList->setMinimumWidth(100);
+    FavoritesToolbar->addWidget(FavoritesList);
+    SaveFavoritesBitBtn = Button(FavoritesToolbar, "SaveFavoritesBitBtn", "bookmark-new", QStyle::SP_DialogSaveButton, "Add Favorite");
+    DeleteFavoriteBitBtn = Button(FavoritesToolbar, "DeleteFavoriteBitBtn", "edit-delete", QStyle::SP_TrashIcon, "Delete Favorite");
+
+    LayoutsToolbar = toolbar("LayoutsToolbar", "Layouts", Qt::TopToolBarArea);
+    LayoutsList = new QComboBox(LayoutsToolbar);
+    LayoutsList->setEditable(true);
+    LayoutsList->setMinimumWidth(100);
+    LayoutsToolbar->addWidget(LayoutsList);
+    SaveLayoutsBitBtn = Button(LayoutsToolbar, "SaveLayoutsBitBtn", "document-save", QStyle::SP_DialogSaveButton, "Save Layout");
+    DeleteLayoutBitBtn = Button(LayoutsToolbar, "DeleteLayoutBitBtn", "edit-delete", QStyle::SP_TrashIcon, "Delete Layout");
+
+    DrivesToolbar = toolbar("DrivesToolbar", "Drives", Qt::LeftToolBarArea);
+    LauncherToolbar = toolbar("LauncherToolbar", "Quick Launch", Qt::LeftToolBarArea);
+    DrivesToolbar->hide();
+    LauncherToolbar->hide();
+
+    AppStatusBar = new QStatusBar(this);
+    setStatusBar(AppStatusBar);
+    DosPromptBitBtn = new QToolButton(AppStatusBar);
+    DosPromptBitBtn->setObjectName(QStringLiteral("DosPromptBitBtn"));
+    DosPromptBitBtn->setIcon(QIcon::fromTheme(QStringLiteral("utilities-terminal"),
+                                              style()->standardIcon(QStyle::SP_ComputerIcon)));
+    DosPromptBitBtn->setToolTip(QStringLiteral("DOS Prompt"));
+    DosPromptBitBtn->setAutoRaise(true);
+    AppStatusBar->addWidget(DosPromptBitBtn);
+}
+
+void TForm1::MakeFrames() {
+    AppFrame = new QWidget(this);
+    auto* frameLayout = new QVBoxLayout(AppFrame);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    TabSet = new TDblClickTabControl(AppFrame);
+    frameLayout->addWidget(TabSet);
+    auto* displayLayout = new QVBoxLayout(TabSet->DisplayArea());
+    displayLayout->setContentsMargins(0, 0, 0, 0);
+    Split = new QSplitter(Qt::Horizontal, TabSet->DisplayArea());
+    displayLayout->addWidget(Split);
+    const auto frame = [this](int tag, TVirtualExplorerEasyListview*& pane) {
+        auto* holder = new QWidget(Split);
+        auto* layout = new QVBoxLayout(holder);
+        layout->setContentsMargins(0, 0, 0, 0);
+        pane = new TVirtualExplorerEasyListview(holder);
+        pane->Tag = tag;
+        layout->addWidget(pane);
+        Split->addWidget(holder);
+        return holder;
+    };
+    LeftFrame = frame(1, Browser1);
+    RightFrame = frame(2, Browser2);
+    Browser2->IncrementalSearchResetTime = 0;
+    Browser2->IncrementalSearchFromFocus = true;
+    Split->setStretchFactor(0, 1);
+    Split->setStretchFactor(1, 0);
+    Split->setSizes({311, 287});
+    setCentralWidget(AppFrame);
+}
+
+void TForm1::MakeTimers() {
+    FirstTimeTimer = new TThreadTimer(this);
+    FirstTimeTimer->SetInterval(50);
+    FirstTimeTimer->OnTimer = [this](QObject* sender) { FirstTimeTimerTimer(sender); };
+    WorkTimer = new TThreadTimer(this);
+    WorkTimer->SetInterval(2000);
+    WorkTimer->OnTimer = [this](QObject* sender) { WorkTimerTimer(sender); };
+    WorkTimer->SetEnabled(true);  // runs from the moment the window exists
+    ForegroundTimer = new TThreadTimer(this);
+    ForegroundTimer->SetInterval(100);
+    ForegroundTimer->OnTimer = [this](QObject* sender) { ForegroundTimerTimer(sender); };
+}
+
+void TForm1::FormCreate() {
+    static TAppManager manager;  // lives to the end of the program
+    AppManager = &manager;
+    AppManager->Init();
+    // The single-instance guard arrives with its own issue; until then every start goes on.
+    FirstTimeTimer->SetEnabled(true);
+}
+
+void TForm1::FirstTimeTimerTimer(QObject*) {
+    trace::MethodScope scope("Form1->FirstTimeTimer");
+    // The switches, at their defaults until their store arrives, pushed into the window.
+    const TFileObjects objects = foFolders | foNonFolders | (Settings->GetValue("ShowHiddenFiles") ? foHidden : 0);
+    Browser1->SetFileObjects(objects);
+    Browser2->SetFileObjects(objects);
+    RightFrame->setVisible(Settings->GetValue("DualPanes"));
+    TabSet->SetShowLongPathsForce(Settings->GetValue("ShowLongPaths"));
+    // The preferences, at their defaults until their store arrives: the inactive pane's colour.
+    Browsers[InactiveIndex()]->SetColor(ColorOfNumber(kInactiveBrowserColor));
+    AppManager->StartTimers();
+    FirstTimeTimer->SetEnabled(false);
+    FocusBrowser(ActiveBrowserIdx, true, true);
+    show();
+    raise();
+    activateWindow();
+}
+
+void TForm1::WorkTimerTimer(QObject*) { TrimWorkingSet(); }
+
+void TForm1::ForegroundTimerTimer(QObject*) {
+    goBackBitBtn->setEnabled(History->HistoryCanStepBack());
+    goForwardBitBtn->setEnabled(History->HistoryCanStepForward());
+    TVirtualExplorerEasyListview* active = Browsers[ActiveBrowserIdx];
+    upDirBitBtn->setEnabled(active != nullptr && !active->CurrentFolder().IsDesktopFolder());
+    DeleteFavoriteBitBtn->setEnabled(ListHoldsText(FavoritesList));
+    DeleteLayoutBitBtn->setEnabled(ListHoldsText(LayoutsList));
+}
+
+void TForm1::FocusBrowser(int index, bool force, bool firstTime) {
+    if (!force && index == ActiveBrowserIdx) return;
+    trace::EnterMethod(Format("Form1.FocusBrowser (Force=%d)", {force ? 1 : 0}));
+    if (index > 2) index = 1;
+    Browsers[ActiveBrowserIdx]->SetColor(ColorOfNumber(kInactiveBrowserColor));
+    Browsers[ActiveBrowserIdx]->SetExplorerCombobox(nullptr);
+    ActiveBrowserIdx = index;
+    TVirtualExplorerEasyListview* pane = Browsers[index];
+    pane->SetColor(palette().color(QPalette::Base));
+    pane->SetExplorerCombobox(PathBox);
+    if (!firstTime) {
+        const int tab = TabSet->FindTabIndex(pane->CurrentFolder().ParsingName());
+        if (tab >= 0) {
+            TabSet->ActivateTab(tab);
+        } else {
+            TabSet->AddTab(pane->CurrentFolder());
+            TabSet->ActivateTab(TabSet->TabCount() - 1);
+        }
+    } else {
+        trace::Send("first time.. not running some code");
+    }
+    trace::ExitMethod("Form1.FocusBrowser");
+}
+
+int TForm1::InactiveIndex() const { return ActiveBrowserIdx == 1 ? 2 : 1; }
+
+void TForm1::FormCloseQuery(bool& canClose) {
+    canClose = true;
+    AppManager->StopTimers();
+    AppManager->SaveAll();
+}
+
+void TForm1::FormClose() { AppManager->SaveAll(); }
+
+void TForm1::FormDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (AppManager != nullptr) AppManager->Cleanup();
+}
+
+void TForm1::ApplicationCloseExecute() {
+    AppManager->StopTimers();
+    AppManager->SaveAll();
+    Application->Terminate();
+}
+
+// A close that is not refused ends the program: no other window keeps it running.
+void TForm1::closeEvent(QCloseEvent* event) {
+    bool canClose = true;
+    try {
+        FormCloseQuery(canClose);
+    } catch (const EAbort&) {
+        canClose = false;
+    } catch (...) {
+        HandleException(std::current_exception());
+    }
+    if (!canClose) {
+        event->ignore();
+        return;
+    }
+    GuardedCall([this] { FormClose(); });
+    event->accept();
+    QCoreApplication::exit(0);
+}

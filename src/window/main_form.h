@@ -1,0 +1,101 @@
+#pragma once
+
+// The main window: tool bars with the path box, the buttons and the filter box, the tab strip
+// holding the two panes with a splitter between them, the status bar, and the three timers that
+// run the second start-up stage, the working-set trim and the foreground tick.
+
+#include <QMainWindow>
+#include <memory>
+
+#include "platform/explorer/explorer_pane.h"
+#include "platform/explorer/folder_history.h"
+#include "platform/explorer/path_box.h"
+#include "window/tab_strip.h"
+#include "window/thread_timer.h"
+
+class QComboBox;
+class QLabel;
+class QSplitter;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    TForm1();
+    ~TForm1() override;
+
+    QToolBar* MainMenuToolbar = nullptr;
+    QToolBar* FilterToolbar = nullptr;
+    QToolBar* PathToolbar = nullptr;
+    QToolBar* ButtonsToolbar = nullptr;
+    QToolBar* FavoritesToolbar = nullptr;
+    QToolBar* LayoutsToolbar = nullptr;
+    QToolBar* DrivesToolbar = nullptr;
+    QToolBar* LauncherToolbar = nullptr;
+
+    QLabel* PathToolbarCaption = nullptr;
+    TVirtualExplorerCombobox* PathBox = nullptr;
+    TVirtualShellHistory* History = nullptr;
+    QComboBox* FilterBox = nullptr;
+    QComboBox* LayoutsList = nullptr;
+    QComboBox* FavoritesList = nullptr;
+    QToolButton* upDirBitBtn = nullptr;
+    QToolButton* goBackBitBtn = nullptr;
+    QToolButton* goForwardBitBtn = nullptr;
+    QToolButton* spawnNewBitBtn = nullptr;
+    QToolButton* ViewBitBtn = nullptr;
+    QToolButton* SaveLayoutsBitBtn = nullptr;
+    QToolButton* SaveFavoritesBitBtn = nullptr;
+    QToolButton* DeleteLayoutBitBtn = nullptr;
+    QToolButton* DeleteFavoriteBitBtn = nullptr;
+    QToolButton* ApplyFilterBitBtn = nullptr;
+    QToolButton* DosPromptBitBtn = nullptr;
+
+    QWidget* AppFrame = nullptr;
+    TDblClickTabControl* TabSet = nullptr;
+    QSplitter* Split = nullptr;
+    QWidget* LeftFrame = nullptr;
+    QWidget* RightFrame = nullptr;
+    TVirtualExplorerEasyListview* Browser1 = nullptr;
+    TVirtualExplorerEasyListview* Browser2 = nullptr;
+    QStatusBar* AppStatusBar = nullptr;
+
+    TThreadTimer* FirstTimeTimer = nullptr;
+    TThreadTimer* WorkTimer = nullptr;
+    TThreadTimer* ForegroundTimer = nullptr;
+
+    // The first start-up stage, run by the entry once the window's parts exist.
+    void FormCreate();
+    void FirstTimeTimerTimer(QObject* sender);
+    void WorkTimerTimer(QObject* sender);
+    void ForegroundTimerTimer(QObject* sender);
+    // May cancel the close with a silent abort.
+    void FormCloseQuery(bool& canClose);
+    void FormClose();
+    // Runs before any part of the window is destroyed.
+    void FormDestroy();
+    void ApplicationCloseExecute();
+
+    // Makes a pane the active one: colours, path box, and (unless first) the tab of its folder.
+    void FocusBrowser(int index, bool force, bool firstTime);
+    int InactiveIndex() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void MakeToolbars();
+    void MakeFrames();
+    void MakeTimers();
+    QToolButton* Button(QToolBar* bar, const char* name, const char* themeIcon, int fallback, const char* hint);
+    std::unique_ptr<TVirtualShellHistory> history_;
+    bool destroyed_ = false;
+};
+
+extern TForm1* Form1;
+extern int ActiveBrowserIdx;
+// The panes by number, 1 and 2 (entry 0 is unused).
+extern TVirtualExplorerEasyListview* Browsers[3];
