@@ -50,6 +50,8 @@ TForm1::TForm1() {
     MakeFrames();
     MakeToolbars();
     MakeTimers();
+    MakeActions();
+    BindTabEvents();
 }
 
 TForm1::~TForm1() {

@@ -10,6 +10,8 @@
 #include "platform/explorer/explorer_pane.h"
 #include "platform/explorer/folder_history.h"
 #include "platform/explorer/path_box.h"
+#include "platform/framework/actions.h"
+#include "platform/framework/key_dispatch.h"
 #include "window/tab_strip.h"
 #include "window/thread_timer.h"
 
@@ -79,6 +81,28 @@ public:
     void FormDestroy();
     void ApplicationCloseExecute();
 
+    // Tab commands.
+    void TabSetChanging(TTabControl* sender, bool& allowChange);
+    void TabSetChange(TTabControl* sender);
+    void PathBoxPathChange(TVirtualExplorerCombobox* sender, const TNamespace& folder);
+    void SpawnNewTabExecute();
+    void AppFrameDblClick();
+    void DuplicateTabExecute();
+    void TabSetDblClick(TDblClickTabControl* sender);
+    void CloseCurrentTabExecute();
+    void CloseAllTabsClick();
+    void CycleTabsExecute();
+    void RenameTabExecute();
+    void ShowLongPathsExecute();
+    void CycleTabOrientationExecute();
+    void TabSetMouseDown(TTabControl* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void TabSetMouseUp(TTabControl* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void DuplicateTabFromTabBarExecute();
+    void CloseTabFromTabBarExecute();
+
+    TActionList Actions;
+    TPopupMenu TabSetPopupMenu;
+
     // Makes a pane the active one: colours, path box, and (unless first) the tab of its folder.
     void FocusBrowser(int index, bool force, bool firstTime);
     int InactiveIndex() const;
@@ -90,8 +114,11 @@ private:
     void MakeToolbars();
     void MakeFrames();
     void MakeTimers();
+    void MakeActions();
+    void BindTabEvents();
     QToolButton* Button(QToolBar* bar, const char* name, const char* themeIcon, int fallback, const char* hint);
     std::unique_ptr<TVirtualShellHistory> history_;
+    std::unique_ptr<TKeyDispatcher> keys_;
     bool destroyed_ = false;
 };
 

@@ -27,6 +27,9 @@ public:
     const std::vector<std::string>& ShortPaths() const { return shortPaths_; }
     void SetShortPaths(const std::vector<std::string>& paths) { shortPaths_ = paths; }
     const std::vector<std::optional<ItemId>>& PIDLs() const { return pidls_; }
+    void SetPIDL(int index, std::optional<ItemId> itemIdList) {
+        if (index >= 0 && index < TabCount()) pidls_[static_cast<std::size_t>(index)] = std::move(itemIdList);
+    }
 
     // Kept here for the tab commands' dragging and hovering.
     int DragStartIndex = 0;

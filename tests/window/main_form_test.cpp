@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <filesystem>
 
 #include "config/app_manager.h"
@@ -51,7 +52,16 @@ TEST_F(MainForm, StartsInTwoStagesAndShowsItself) {
     EXPECT_TRUE(form->Browser1->FileObjects() & foHidden);  // ShowHiddenFiles is on by default
 }
 
-TEST_F(MainForm, FocusingAPaneFindsOrAddsTheTabOfItsFolder) {
+// Browses the pane and waits until it has listed the folder.
+void BrowseAndWait(TVirtualExplorerEasyListview* pane, const std::string& path) {
+    int finished = 0;
+    pane->OnEnumFinished = [&](FolderBrowser*) { ++finished; };
+    pane->BrowseToPath(path);
+    ASSERT_TRUE(WaitUntil([&] { return finished > 0; }));
+    pane->OnEnumFinished = nullptr;
+}
+
+TEST_F(MainForm, TabsFollowTheActivePaneAndFocusFindsOrAddsTabs) {
     ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
     form->FocusBrowser(2, false, false);
     EXPECT_EQ(ActiveBrowserIdx, 2);
@@ -61,18 +71,67 @@ TEST_F(MainForm, FocusingAPaneFindsOrAddsTheTabOfItsFolder) {
     EXPECT_EQ(form->TabSet->TabCount(), 1);  // both panes show My Computer: the same tab
 
     TempFolder elsewhere;
-    int finished = 0;
-    form->Browser2->OnEnumFinished = [&](FolderBrowser*) { ++finished; };
-    form->Browser2->BrowseToPath(elsewhere.Path());
-    ASSERT_TRUE(WaitUntil([&] { return finished == 1; }));
-    form->FocusBrowser(1, false, false);
+    BrowseAndWait(form->Browser2, elsewhere.Path());
+    ASSERT_EQ(form->TabSet->TabCount(), 1);
+    EXPECT_EQ(form->TabSet->FullPaths()[0], elsewhere.Path());  // the selected tab followed the pane
+
+    form->FocusBrowser(1, false, false);  // pane 1 still shows My Computer: no tab holds it
+    ASSERT_EQ(form->TabSet->TabCount(), 2);
+    EXPECT_EQ(form->TabSet->FullPaths()[1], std::string(kComputerParsingName));
+    EXPECT_EQ(form->TabSet->TabIndex(), 1);
     form->FocusBrowser(3, false, false);  // past the last pane: the first, already active
     EXPECT_EQ(ActiveBrowserIdx, 1);
     form->FocusBrowser(2, false, false);
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
     EXPECT_EQ(form->TabSet->TabCount(), 2);
-    EXPECT_EQ(form->TabSet->FullPaths()[1], elsewhere.Path());
+}
+
+TEST_F(MainForm, TabCommandsFollowTheChangeRule) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder a;
+    TempFolder b;
+    form->TabSet->ClearAllTabs();
+    form->SpawnNewTabExecute();
+    EXPECT_EQ(form->TabSet->TabCount(), 1);
+    TVirtualExplorerEasyListview* active = Browsers[ActiveBrowserIdx];
+    BrowseAndWait(active, a.Path());
+    EXPECT_EQ(form->TabSet->FullPaths()[0], a.Path());
+
+    form->DuplicateTabExecute();  // appended, not selected: the pane stays
+    EXPECT_EQ(form->TabSet->TabCount(), 2);
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+    form->CycleTabsExecute();  // the same folder: nothing navigates
     EXPECT_EQ(form->TabSet->TabIndex(), 1);
-    form->Browser2->OnEnumFinished = nullptr;
+    EXPECT_EQ(active->CurrentFolder().ParsingName(), a.Path());
+
+    BrowseAndWait(active, b.Path());  // rewrites tab 1
+    form->CycleTabsExecute();  // past the last: the first, holding a
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return active->CurrentFolder().ParsingName() == a.Path(); }));
+
+    form->CloseCurrentTabExecute();  // the selected one: the last tab is selected, the pane stays
+    EXPECT_EQ(form->TabSet->TabCount(), 1);
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+    ProcessEventsFor(50);
+    EXPECT_EQ(active->CurrentFolder().ParsingName(), a.Path());
+    form->CloseCurrentTabExecute();  // never the last tab
+    EXPECT_EQ(form->TabSet->TabCount(), 1);
+
+    form->ShowLongPathsExecute();
+    EXPECT_EQ(form->TabSet->Caption(0), b.Path());
+    form->ShowLongPathsExecute();
+    EXPECT_EQ(form->TabSet->Caption(0), std::filesystem::path(b.Path()).filename().string());
+
+    for (const TTabPosition side : {tpBottom, tpLeft, tpRight, tpTop}) {
+        form->CycleTabOrientationExecute();
+        EXPECT_EQ(form->TabSet->TabPosition(), side);
+    }
+
+    form->activateWindow();
+    form->TabSet->setFocus();
+    QTest::keyClick(form->TabSet, Qt::Key_N, Qt::AltModifier);  // the New Tab action's shortcut
+    EXPECT_EQ(form->TabSet->TabCount(), 2);
+    EXPECT_EQ(form->TabSet->FullPaths()[1], std::string(kComputerParsingName));
 }
 
 TEST_F(MainForm, ClosingStopsTheTimers) {

@@ -1,6 +1,9 @@
 #include "platform/framework/actions.h"
 
+#include <QMenu>
+
 #include "platform/framework/application.h"
+#include "platform/framework/exceptions.h"
 
 bool TAction::Execute() {
     if (!Enabled || !OnExecute) return false;
@@ -69,3 +72,49 @@ TMenuItem* FindIn(TMenuItem& parent, TShortCut shortCut) {
 }  // namespace
 
 TMenuItem* TPopupMenu::FindShortCut(TShortCut shortCut) { return shortCut == 0 ? nullptr : FindIn(Items, shortCut); }
+
+namespace {
+
+void FillMenu(QMenu& target, TMenuItem& source) {
+    for (const auto& item : source.Items) {
+        if (!item->Visible) continue;
+        if (item->Caption == "-") {
+            target.addSeparator();
+            continue;
+        }
+        QString text = QString::fromStdString(item->Action != nullptr ? item->Action->Caption : item->Caption);
+        const std::string shortCut = ShortCutToText(item->ShortCut());
+        if (!shortCut.empty()) text += QLatin1Char('\t') + QString::fromStdString(shortCut);
+        if (!item->Items.empty()) {
+            QMenu* submenu = target.addMenu(text);
+            submenu->setEnabled(item->IsEnabled());
+            FillMenu(*submenu, *item);
+            continue;
+        }
+        QAction* action = target.addAction(text);
+        action->setEnabled(item->IsEnabled());
+        const bool checked = item->Action != nullptr ? item->Action->Checked : item->Checked;
+        action->setCheckable(checked);
+        action->setChecked(checked);
+        TMenuItem* clicked = item.get();
+        QObject::connect(action, &QAction::triggered, &target, [clicked] { clicked->Click(); });
+    }
+}
+
+}  // namespace
+
+void ShowPopupMenu(TPopupMenu& menu, QPoint screenPoint, QWidget* parent) {
+    if (menu.OnPopup) {
+        try {
+            menu.OnPopup(&menu);
+        } catch (const EAbort&) {
+            return;
+        } catch (...) {
+            HandleException(std::current_exception());
+            return;
+        }
+    }
+    QMenu shown(parent);
+    FillMenu(shown, menu.Items);
+    shown.exec(screenPoint);
+}

@@ -59,6 +59,9 @@ public:
     void Click();
 };
 
+class QPoint;
+class QWidget;
+
 class TPopupMenu {
 public:
     TMenuItem Items;
@@ -69,3 +72,7 @@ public:
     // The item with this shortcut, hidden items included, depth first; null when none.
     TMenuItem* FindShortCut(TShortCut shortCut);
 };
+
+// Shows the menu at a screen point after its OnPopup (an EAbort there shows nothing). Shortcut
+// texts are shown beside the captions; the key dispatcher carries them out, not the menu.
+void ShowPopupMenu(TPopupMenu& menu, QPoint screenPoint, QWidget* parent);

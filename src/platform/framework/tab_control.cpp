@@ -6,6 +6,7 @@
 #include <QStyleOptionTab>
 #include <algorithm>
 
+#include "platform/framework/actions.h"
 #include "platform/framework/application.h"
 
 // The strip of tabs: lays them out in rows (top, bottom) or columns (left, right) and draws them
@@ -268,6 +269,9 @@ void TTabControl::TabMousePress(QMouseEvent* event, QPoint point) {
         });
     }
     if (event->button() == Qt::LeftButton) SelectByUser(IndexOfTabAt(point.x(), point.y()));
+    if (event->button() == Qt::RightButton && PopupMenu != nullptr) {
+        ShowPopupMenu(*PopupMenu, mapToGlobal(point), this);
+    }
 }
 
 void TTabControl::TabMouseRelease(QMouseEvent* event, QPoint point) {

@@ -17,6 +17,8 @@
 
 #include "platform/framework/input.h"
 
+class TPopupMenu;
+
 enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
 
 class TTabBarArea;
@@ -50,6 +52,9 @@ public:
     // Where the widgets the tabs stand for go.
     QWidget* DisplayArea() const { return displayArea_; }
     QWidget* TabArea() const;
+
+    // Shown on a right press, after OnMouseDown.
+    TPopupMenu* PopupMenu = nullptr;
 
     std::function<void(TTabControl* sender, bool& allowChange)> OnChanging;
     std::function<void(TTabControl* sender)> OnChange;

@@ -1,0 +1,159 @@
+// The main window's tab commands: selecting a tab sends the active pane to its folder, browsing in
+// the active pane rewrites the selected tab, and the commands that open, copy, close, cycle and
+// re-caption tabs.
+
+#include <QCursor>
+#include <QToolButton>
+
+#include "config/app_manager.h"
+#include "platform/trace/trace.h"
+#include "window/main_form.h"
+
+namespace {
+
+// The new-tab folder: the preference's default, until the preferences store arrives.
+constexpr const char* kNewTabShortName = "My Computer";
+constexpr std::string_view kNewTabFullPath = kComputerParsingName;
+
+}  // namespace
+
+void TForm1::MakeActions() {
+    const auto add = [this](const char* name, const char* caption, const char* hint, TShortCut shortCut,
+                            void (TForm1::*handler)(), const char* category = "kivroCuts") {
+        TAction& action = Actions.Add(name, caption, shortCut, category);
+        action.Hint = hint;
+        action.OnExecute = [this, handler](TAction*) { (this->*handler)(); };
+        return &action;
+    };
+    add("SpawnNewTab", "New Tab", "Creates a new tab pointing to the default directory.", ShortCut('N', scAlt),
+        &TForm1::SpawnNewTabExecute);
+    add("DuplicateTab", "Duplicate Tab", "Create a new tab using the currently displayed tab as the directory.",
+        ShortCut(0x73), &TForm1::DuplicateTabExecute);
+    add("CloseCurrentTab", "Close Tab", "Close the currently selected tab.", ShortCut('C', scAlt),
+        &TForm1::CloseCurrentTabExecute);
+    add("CycleTabs", "Cycle Tabs", "Cycle between all the currently opened tabs.", ShortCut(0x72),
+        &TForm1::CycleTabsExecute);
+    add("ShowLongPaths", "Show Long Paths", "Toggle between long and short directory names on tabs.", ShortCut(0x78),
+        &TForm1::ShowLongPathsExecute);
+    add("CycleTabOrientation", "Cycle Tab Orientation",
+        "Cycle the orientation of the tabs between top, bottom, left and right.", ShortCut('O', scCtrl | scAlt),
+        &TForm1::CycleTabOrientationExecute);
+    TAction* duplicateFromBar =
+        add("DuplicateTabFromTabBar", "Duplicate Tab", "", 0, &TForm1::DuplicateTabFromTabBarExecute, "");
+    TAction* closeFromBar = add("CloseTabFromTabBar", "Close Tab", "", 0, &TForm1::CloseTabFromTabBarExecute, "");
+
+    TMenuItem& items = TabSetPopupMenu.Items;
+    items.AddAction(*closeFromBar);
+    items.AddAction(*duplicateFromBar);
+    items.AddAction(*Actions.Find("SpawnNewTab"));
+    items.Add("-");
+    items.AddAction(*Actions.Find("ShowLongPaths"));
+    items.Add("-");
+    items.Add("Close All Tabs").OnClick = [this](TMenuItem*) { CloseAllTabsClick(); };
+    TabSet->PopupMenu = &TabSetPopupMenu;
+
+    keys_ = std::make_unique<TKeyDispatcher>(this, &Actions);
+    keys_->SetPopupMenu(TabSet, &TabSetPopupMenu);
+}
+
+void TForm1::BindTabEvents() {
+    TabSet->OnChanging = [this](TTabControl* sender, bool& allow) { TabSetChanging(sender, allow); };
+    TabSet->OnChange = [this](TTabControl* sender) { TabSetChange(sender); };
+    TabSet->OnDblClick = [this](TDblClickTabControl* sender) { TabSetDblClick(sender); };
+    TabSet->OnMouseDown = [this](TTabControl* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        TabSetMouseDown(sender, button, shift, x, y);
+    };
+    TabSet->OnMouseUp = [this](TTabControl* sender, TMouseButton button, TShiftState shift, int x, int y) {
+        TabSetMouseUp(sender, button, shift, x, y);
+    };
+    PathBox->OnPathChange = [this](TVirtualExplorerCombobox* sender, const TNamespace& folder) {
+        PathBoxPathChange(sender, folder);
+    };
+    connect(spawnNewBitBtn, &QToolButton::clicked, this, [this] { Actions.Find("SpawnNewTab")->Execute(); });
+}
+
+void TForm1::TabSetChanging(TTabControl*, bool& allowChange) {
+    TabSet->RememberTabIndex();
+    allowChange = true;
+}
+
+// The pane moves only when a tab was selected before and the two tabs hold different folders.
+void TForm1::TabSetChange(TTabControl*) {
+    trace::MethodScope scope("Form1.TabSetChange");
+    const int selected = TabSet->TabIndex();
+    const int last = TabSet->LastTabIndex;
+    const auto& paths = TabSet->FullPaths();
+    if (last < 0 || last >= TabSet->TabCount() || selected < 0 ||
+        paths[static_cast<std::size_t>(selected)] == paths[static_cast<std::size_t>(last)]) {
+        trace::Send("new directory is same as old, skipped change..");
+        return;
+    }
+    PathBox->SetPath(paths[static_cast<std::size_t>(selected)]);
+}
+
+void TForm1::PathBoxPathChange(TVirtualExplorerCombobox*, const TNamespace&) {
+    trace::MethodScope scope("Form1.PathBoxChange");
+    const TNamespace* folder = PathBox->SelectedNamespace();
+    if (folder == nullptr) return;
+    trace::SendFmt("Changing pathbox path to [%s]", {folder->ParsingName()});
+    TabSet->ChangeCurrentTab(*folder);
+    TabSet->SetPIDL(TabSet->TabIndex(), PathBox->AbsolutePIDL());
+}
+
+void TForm1::SpawnNewTabExecute() {
+    trace::MethodScope scope("Form1.SpawnNewTab");
+    TabSet->InternalAddTab(kNewTabShortName, std::string(kNewTabFullPath), ItemListFromPath(kNewTabFullPath));
+    TabSet->ActivateTab(TabSet->TabCount() - 1);
+}
+
+void TForm1::AppFrameDblClick() { SpawnNewTabExecute(); }
+
+void TForm1::DuplicateTabExecute() { TabSet->DuplicateTab(TabSet->TabIndex()); }
+
+// A double click on a tab copies it; where there is no tab it opens a new one.
+void TForm1::TabSetDblClick(TDblClickTabControl*) {
+    const QPoint point = TabSet->mapFromGlobal(QCursor::pos());
+    if (TabSet->IndexOfTabAt(point.x(), point.y()) < 0) {
+        AppFrameDblClick();
+    } else {
+        DuplicateTabExecute();
+    }
+}
+
+void TForm1::CloseCurrentTabExecute() { TabSet->CloseTab(); }
+
+void TForm1::CloseAllTabsClick() {
+    TabSet->ClearAllTabs();
+    SpawnNewTabExecute();
+}
+
+void TForm1::CycleTabsExecute() { TabSet->ActivateTab(TabSet->TabIndex() + 1); }
+
+void TForm1::RenameTabExecute() { TabSet->RenameTab(); }
+
+void TForm1::ShowLongPathsExecute() {
+    const bool value = !Settings->GetValue("ShowLongPaths");
+    Settings->SetValue("ShowLongPaths", value);
+    Actions.Find("ShowLongPaths")->Checked = value;
+    TabSet->SetShowLongPaths(value);
+    // What applying the switches does for this one.
+    TabSet->SetShowLongPathsForce(value);
+    PathBox->SetTextType(value ? 1 : 0);
+}
+
+void TForm1::CycleTabOrientationExecute() {
+    static constexpr TTabPosition kNext[] = {tpBottom, tpLeft, tpRight, tpTop};
+    TabSet->SetTabPosition(kNext[TabSet->TabPosition()]);
+}
+
+void TForm1::TabSetMouseDown(TTabControl*, TMouseButton button, TShiftState, int x, int y) {
+    if (button == mbRight) TabSet->TabClickedAt(x, y);
+}
+
+void TForm1::TabSetMouseUp(TTabControl*, TMouseButton button, TShiftState, int x, int y) {
+    if (button == mbMiddle) TabSet->CloseTabAt(x, y);
+}
+
+void TForm1::DuplicateTabFromTabBarExecute() { TabSet->DuplicateTab(TabSet->TabClicked); }
+
+void TForm1::CloseTabFromTabBarExecute() { TabSet->CloseTabIndex(TabSet->TabClicked); }
