@@ -52,6 +52,11 @@ TForm1::TForm1() {
     MakeTimers();
     MakeActions();
     BindTabEvents();
+    BindPaneEvents(Browser1);
+    BindPaneEvents(Browser2);
+    PathBox->OnInvalidEntry = [this](TVirtualExplorerCombobox* sender, const std::string& text) {
+        PathBoxInvalidEntry(sender, text);
+    };
 }
 
 TForm1::~TForm1() {

@@ -103,6 +103,22 @@ public:
     TActionList Actions;
     TPopupMenu TabSetPopupMenu;
 
+    // Pane events, shared by both panes (told apart by their Tag), and the pane commands.
+    void BrowserMouseDown(TVirtualExplorerEasyListview* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void BrowserItemMouseDown(TVirtualExplorerEasyListview* sender, TEasyItem item, TCommonMouseButton button);
+    void BrowserMouseUp(TVirtualExplorerEasyListview* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void BrowserDblClick(TVirtualExplorerEasyListview* sender, TMouseButton button, QPoint point);
+    void BrowserKeyAction(TVirtualExplorerEasyListview* sender, int& key, TShiftState shift);
+    int BrowserIncrementalSearch(TEasyItem item, const std::string& text);
+    void BrowserContextPopup(TVirtualExplorerEasyListview* sender, QPoint point, bool& handled);
+    void BrowserEnumFinished(FolderBrowser* sender);
+    void BrowserRootRebuild(FolderBrowser* sender);
+    void Browser1OLEDragEnter(TVirtualExplorerEasyListview* sender);
+    void Browser1OLEDragEnd(TVirtualExplorerEasyListview* sender);
+    void PathBoxInvalidEntry(TVirtualExplorerCombobox* sender, const std::string& text);
+    void CycleFocusExecute();
+    void ToggleSecondPaneExecute();
+
     // Makes a pane the active one: colours, path box, and (unless first) the tab of its folder.
     void FocusBrowser(int index, bool force, bool firstTime);
     int InactiveIndex() const;
@@ -116,6 +132,7 @@ private:
     void MakeTimers();
     void MakeActions();
     void BindTabEvents();
+    void BindPaneEvents(TVirtualExplorerEasyListview* pane);
     QToolButton* Button(QToolBar* bar, const char* name, const char* themeIcon, int fallback, const char* hint);
     std::unique_ptr<TVirtualShellHistory> history_;
     std::unique_ptr<TKeyDispatcher> keys_;

@@ -38,6 +38,8 @@ void TForm1::MakeActions() {
     add("CycleTabOrientation", "Cycle Tab Orientation",
         "Cycle the orientation of the tabs between top, bottom, left and right.", ShortCut('O', scCtrl | scAlt),
         &TForm1::CycleTabOrientationExecute);
+    add("CycleFocus", "Cycle Focus", "", ShortCut(0x70), &TForm1::CycleFocusExecute);
+    add("ToggleSecondPane", "Toggle Second Browser", "", ShortCut('B', scCtrl), &TForm1::ToggleSecondPaneExecute);
     TAction* duplicateFromBar =
         add("DuplicateTabFromTabBar", "Duplicate Tab", "", 0, &TForm1::DuplicateTabFromTabBarExecute, "");
     TAction* closeFromBar = add("CloseTabFromTabBar", "Close Tab", "", 0, &TForm1::CloseTabFromTabBarExecute, "");

@@ -134,6 +134,58 @@ TEST_F(MainForm, TabCommandsFollowTheChangeRule) {
     EXPECT_EQ(form->TabSet->FullPaths()[1], std::string(kComputerParsingName));
 }
 
+QPoint CenterOfRow(TVirtualExplorerEasyListview* pane, int row) {
+    return pane->Layout().RowRect(row).center() - pane->ScrollOffset();
+}
+
+TEST_F(MainForm, PaneEventsOpenTabsGoUpSelectAndMoveTheFocus) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder tree;
+    MakeFolders(tree / "sub");
+    WriteTextFile(tree / "file.txt", "");
+    form->FocusBrowser(1, false, false);
+    BrowseAndWait(form->Browser1, tree.Path());
+    const int tabs = form->TabSet->TabCount();
+
+    // A middle click on a folder opens it as a new tab, which the pane then shows.
+    QTest::mouseClick(form->Browser1->viewport(), Qt::MiddleButton, {}, CenterOfRow(form->Browser1, 0));
+    EXPECT_EQ(form->TabSet->TabCount(), tabs + 1);
+    EXPECT_EQ(form->TabSet->FullPaths().back(), tree / "sub");
+    ASSERT_TRUE(WaitUntil([] { return form->Browser1->CurrentFolder().ParsingName().ends_with("/sub"); }));
+    ASSERT_TRUE(WaitUntil([] { return !form->Browser1->Enumerating(); }));
+
+    // A double click on empty space goes up.
+    QTest::mouseDClick(form->Browser1->viewport(), Qt::LeftButton, {}, QPoint(5, form->Browser1->viewport()->height() - 5));
+    ASSERT_TRUE(WaitUntil([&] { return form->Browser1->CurrentFolder().ParsingName() == tree.Path(); }));
+    ASSERT_TRUE(WaitUntil([] { return !form->Browser1->Enumerating(); }));
+
+    // Space selects the focused item, Ctrl+Space toggles it.
+    form->Browser1->setFocus();
+    form->Browser1->ClearSelection();
+    QTest::keyClick(form->Browser1, Qt::Key_Home);
+    form->Browser1->ClearSelection();
+    QTest::keyClick(form->Browser1, Qt::Key_Space);
+    EXPECT_EQ(form->Browser1->SelectionCount(), 1);
+    QTest::keyClick(form->Browser1, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_EQ(form->Browser1->SelectionCount(), 0);
+
+    // The selected item never matches the incremental search.
+    form->Browser1->ItemForPath(tree / "file.txt").SetSelected(true);
+    EXPECT_EQ(form->BrowserIncrementalSearch(form->Browser1->ItemForPath(tree / "file.txt"), "f"), -1);
+    EXPECT_EQ(form->BrowserIncrementalSearch(form->Browser1->ItemForPath(tree / "sub"), "SU"), 0);
+
+    // A press in the other pane makes it active; hiding it keeps it active.
+    QTest::mouseClick(form->Browser2->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(ActiveBrowserIdx, 2);
+    form->ToggleSecondPaneExecute();
+    EXPECT_FALSE(form->RightFrame->isVisibleTo(form));
+    EXPECT_EQ(ActiveBrowserIdx, 2);
+    form->CycleFocusExecute();
+    EXPECT_EQ(ActiveBrowserIdx, 1);
+    form->ToggleSecondPaneExecute();
+    EXPECT_TRUE(form->RightFrame->isVisibleTo(form));
+}
+
 TEST_F(MainForm, ClosingStopsTheTimers) {
     ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
     form->close();

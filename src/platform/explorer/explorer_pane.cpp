@@ -815,11 +815,7 @@ void TVirtualExplorerEasyListview::keyPressEvent(QKeyEvent* event) {
             if (focus_ >= 0) OpenItem(ItemAtIndex(focus_));
             return;
         case Qt::Key_Space:
-            if (focus_ >= 0) {
-                SetSelectedIndex(focus_, (shift & ssCtrl) ? !IsSelected(focus_) : true);
-                NotifySelectionChanged();
-            }
-            return;
+            return;  // what Space does to the focused item is the program's (OnKeyAction)
         case Qt::Key_A:
             if (shift & ssCtrl) {
                 SelectAll();
