@@ -1,6 +1,8 @@
 #include "config/app_manager.h"
 
 #include <QCoreApplication>
+#include <QPalette>
+#include <QStringList>
 #include <QStandardPaths>
 
 #include "config/data_folder.h"
@@ -64,8 +66,16 @@ void TAppManager::Init() {
     TabSpawned = false;
     Starting = false;
 
-    // Until the data folder is loaded: one tab for the folder the first pane shows.
-    Form1->TabSet->AddTab(Form1->Browser1->CurrentFolder());
+    // Of the data folder's loading, what exists so far: the active pane with the path box, a new
+    // tab (no layout is stored yet), and a second one for the folder named on the command line.
+    Form1->Browser1->SetColor(Form1->palette().color(QPalette::Base));
+    Form1->Browser1->SetExplorerCombobox(Form1->PathBox);
+    Form1->SpawnNewTabExecute();
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() > 1) {
+        Form1->SpawnNewTabExecute();
+        Form1->PathBox->SetPath(arguments[1].toStdString());
+    }
 }
 
 void TAppManager::StartTimers() {

@@ -6,8 +6,9 @@
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // GoogleTest's own flags go first, so that the program's code sees only its own arguments.
+    ::testing::InitGoogleTest(&argc, argv);
     TApplication app(argc, argv);
     app.SetTitle("kivroFile 2");
-    ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
