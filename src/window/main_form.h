@@ -11,6 +11,7 @@
 #include "platform/explorer/folder_history.h"
 #include "platform/explorer/path_box.h"
 #include "platform/framework/actions.h"
+#include "platform/framework/drop_file_target.h"
 #include "platform/framework/key_dispatch.h"
 #include "window/tab_strip.h"
 #include "window/thread_timer.h"
@@ -99,9 +100,16 @@ public:
     void TabSetMouseUp(TTabControl* sender, TMouseButton button, TShiftState shift, int x, int y);
     void DuplicateTabFromTabBarExecute();
     void CloseTabFromTabBarExecute();
+    void ArrangeTabsClick();
+    void TabSetStartDrag(int x, int y, bool& cancel);
+    void TabSetDragOver(QObject* source, int x, int y, bool& accept);
+    void TabSetDragDrop(int x, int y);
+    void DropFileTargetDragOver(TShiftState shift, QPoint point);
 
     TActionList Actions;
     TPopupMenu TabSetPopupMenu;
+    TMenuItem* ArrangeTabs = nullptr;
+    TDropFileTarget* DropFileTarget = nullptr;
 
     // Pane events, shared by both panes (told apart by their Tag), and the pane commands.
     void BrowserMouseDown(TVirtualExplorerEasyListview* sender, TMouseButton button, TShiftState shift, int x, int y);

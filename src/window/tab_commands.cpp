@@ -3,6 +3,7 @@
 // re-caption tabs.
 
 #include <QCursor>
+#include <chrono>
 #include <QToolButton>
 
 #include "config/app_manager.h"
@@ -14,6 +15,11 @@ namespace {
 // The new-tab folder: the preference's default, until the preferences store arrives.
 constexpr const char* kNewTabShortName = "My Computer";
 constexpr std::string_view kNewTabFullPath = kComputerParsingName;
+
+std::int64_t MonotonicMilliseconds() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 }  // namespace
 
@@ -49,6 +55,8 @@ void TForm1::MakeActions() {
     items.AddAction(*duplicateFromBar);
     items.AddAction(*Actions.Find("SpawnNewTab"));
     items.Add("-");
+    ArrangeTabs = &items.Add("Toggle Arrange Tab Mode");
+    ArrangeTabs->OnClick = [this](TMenuItem*) { ArrangeTabsClick(); };
     items.AddAction(*Actions.Find("ShowLongPaths"));
     items.Add("-");
     items.Add("Close All Tabs").OnClick = [this](TMenuItem*) { CloseAllTabsClick(); };
@@ -67,6 +75,15 @@ void TForm1::BindTabEvents() {
     };
     TabSet->OnMouseUp = [this](TTabControl* sender, TMouseButton button, TShiftState shift, int x, int y) {
         TabSetMouseUp(sender, button, shift, x, y);
+    };
+    TabSet->OnStartDrag = [this](TTabControl*, int x, int y, bool& cancel) { TabSetStartDrag(x, y, cancel); };
+    TabSet->OnDragOver = [this](TTabControl*, QObject* source, int x, int y, bool& accept) {
+        TabSetDragOver(source, x, y, accept);
+    };
+    TabSet->OnDragDrop = [this](TTabControl*, QObject*, int x, int y) { TabSetDragDrop(x, y); };
+    DropFileTarget = new TDropFileTarget(TabSet->TabArea());
+    DropFileTarget->OnDragOver = [this](TDropFileTarget*, TShiftState shift, QPoint point) {
+        DropFileTargetDragOver(shift, TabSet->TabArea()->mapTo(TabSet, point));
     };
     PathBox->OnPathChange = [this](TVirtualExplorerCombobox* sender, const TNamespace& folder) {
         PathBoxPathChange(sender, folder);
@@ -159,3 +176,59 @@ void TForm1::TabSetMouseUp(TTabControl*, TMouseButton button, TShiftState, int x
 void TForm1::DuplicateTabFromTabBarExecute() { TabSet->DuplicateTab(TabSet->TabClicked); }
 
 void TForm1::CloseTabFromTabBarExecute() { TabSet->CloseTabIndex(TabSet->TabClicked); }
+
+void TForm1::ArrangeTabsClick() {
+    ArrangeTabs->Checked = !ArrangeTabs->Checked;
+    TabSet->SetDragMode(ArrangeTabs->Checked ? dmAutomatic : dmManual);
+    QFont font = TabSet->font();
+    font.setItalic(ArrangeTabs->Checked);
+    TabSet->setFont(font);
+}
+
+void TForm1::TabSetStartDrag(int x, int y, bool& cancel) {
+    TabSet->DragStartIndex = TabSet->IndexOfTabAt(x, y);
+    TabSet->StartTabDragX = x;
+    TabSet->StartTabDragY = y;
+    cancel = TabSet->DragStartIndex < 0;
+}
+
+void TForm1::TabSetDragOver(QObject* source, int x, int y, bool& accept) {
+    if (x != TabSet->StartTabDragX || y != TabSet->StartTabDragY) TabSet->SetDragCursor(Qt::DragMoveCursor);
+    accept = source == TabSet && TabSet->IndexOfTabAt(x, y) >= 0;
+}
+
+// Dropped where it began, the tab is only selected and the pane stays; elsewhere the dragged tab
+// moves to the drop position and is activated there.
+void TForm1::TabSetDragDrop(int x, int y) {
+    const int dropIndex = TabSet->IndexOfTabAt(x, y);
+    if (dropIndex == TabSet->DragStartIndex) {
+        TabSet->SetTabIndex(dropIndex);
+    } else {
+        TabSet->MoveTab(TabSet->DragStartIndex, dropIndex);
+        TabSet->ActivateTab(dropIndex);
+    }
+    TabSet->SetDragCursor(Qt::ArrowCursor);
+}
+
+// A file drag that stays on another tab for DragSwitchDelay milliseconds switches to that tab,
+// so the files can be dropped into its folder.
+void TForm1::DropFileTargetDragOver(TShiftState, QPoint point) {
+    if (!Settings->GetValue("SwitchTabsOnDrag")) return;
+    const int hovered = TabSet->IndexOfTabAt(point.x(), point.y());
+    if (hovered < 0 || hovered == TabSet->TabIndex()) {
+        TabSet->DragSwitchTab = -1;
+        TabSet->SetDragCursor(Qt::ForbiddenCursor);
+        return;
+    }
+    const std::int64_t now = MonotonicMilliseconds();
+    if (hovered != TabSet->DragSwitchTab) {
+        TabSet->DragSwitchTab = hovered;
+        TabSet->DragSwitchTickCount = now + TabSet->DragSwitchDelay;
+        return;
+    }
+    if (now > TabSet->DragSwitchTickCount) {
+        TabSet->DragSwitchTickCount = 0;
+        TabSet->ActivateTab(hovered);
+        TabSet->DragSwitchTab = -1;
+    }
+}

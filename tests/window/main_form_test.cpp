@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QMimeData>
 #include <QTest>
+#include <QUrl>
 #include <filesystem>
 
 #include "config/app_manager.h"
@@ -184,6 +187,114 @@ TEST_F(MainForm, PaneEventsOpenTabsGoUpSelectAndMoveTheFocus) {
     EXPECT_EQ(ActiveBrowserIdx, 1);
     form->ToggleSecondPaneExecute();
     EXPECT_TRUE(form->RightFrame->isVisibleTo(form));
+}
+
+// Three tabs a, b, c with a selected and shown by the active pane.
+TVirtualExplorerEasyListview* ThreeTabs(TForm1* form, const TempFolder& a, const TempFolder& b, const TempFolder& c) {
+    form->TabSet->ClearAllTabs();
+    form->SpawnNewTabExecute();
+    TVirtualExplorerEasyListview* active = Browsers[ActiveBrowserIdx];
+    BrowseAndWait(active, a.Path());
+    for (const TempFolder* folder : {&b, &c}) {
+        form->TabSet->InternalAddTab(std::filesystem::path(folder->Path()).filename().string(), folder->Path(),
+                                     ItemListFromPath(folder->Path()));
+    }
+    return active;
+}
+
+QPoint TabCenter(TForm1* form, int index) {
+    return form->TabSet->TabArea()->mapFrom(form->TabSet, form->TabSet->TabRect(index).center());
+}
+
+TEST_F(MainForm, ArrangeModeMovesTabsByDraggingThem) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder a, b, c;
+    TVirtualExplorerEasyListview* active = ThreeTabs(form, a, b, c);
+    QWidget* strip = form->TabSet->TabArea();
+
+    form->ArrangeTabsClick();
+    EXPECT_TRUE(form->ArrangeTabs->Checked);
+    EXPECT_TRUE(form->TabSet->font().italic());
+
+    QTest::mousePress(strip, Qt::LeftButton, {}, TabCenter(form, 2));  // starts a drag, selects nothing
+    EXPECT_TRUE(form->TabSet->Dragging());
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+    QTest::mouseMove(strip, TabCenter(form, 0));
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, TabCenter(form, 0));  // c moves first and is activated
+    EXPECT_FALSE(form->TabSet->Dragging());
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{c.Path(), a.Path(), b.Path()}));
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return active->CurrentFolder().ParsingName() == c.Path(); }));
+
+    // Dropped where it began: selected without the pane following.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, TabCenter(form, 2));
+    EXPECT_EQ(form->TabSet->TabIndex(), 2);
+    QTest::mouseDClick(strip, Qt::LeftButton, {}, TabCenter(form, 1));  // no duplicate in this mode
+    EXPECT_EQ(form->TabSet->TabCount(), 3);
+    QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(strip->width() - 2, strip->height() - 2));
+    EXPECT_FALSE(form->TabSet->Dragging());  // off the tabs: cancelled at once
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, QPoint(strip->width() - 2, strip->height() - 2));
+    ProcessEventsFor(50);
+    EXPECT_EQ(active->CurrentFolder().ParsingName(), c.Path());
+
+    form->ArrangeTabsClick();
+    EXPECT_FALSE(form->ArrangeTabs->Checked);
+    EXPECT_EQ(form->TabSet->DragMode(), dmManual);
+    EXPECT_FALSE(form->TabSet->font().italic());
+    QTest::mouseClick(strip, Qt::LeftButton, {}, TabCenter(form, 1));  // presses select again
+    EXPECT_EQ(form->TabSet->TabIndex(), 1);
+}
+
+// Sends a file drag event of the given kind to the tab strip at a point, returns whether the strip
+// would take the drop.
+bool SendFileDrag(TForm1* form, QEvent::Type type, QPoint point) {
+    QMimeData files;
+    files.setUrls(QList<QUrl>{QUrl::fromLocalFile(QDir::tempPath())});
+    QWidget* strip = form->TabSet->TabArea();
+    if (type == QEvent::DragLeave) {
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(strip, &leave);
+        return false;
+    }
+    if (type == QEvent::DragEnter) {
+        QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, {});
+        QApplication::sendEvent(strip, &enter);
+        return false;
+    }
+    QDragMoveEvent move(point, Qt::CopyAction | Qt::MoveAction, &files, Qt::LeftButton, {});
+    QApplication::sendEvent(strip, &move);
+    return move.isAccepted();
+}
+
+TEST_F(MainForm, FileDragsRestingOnATabSwitchToIt) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder a, b, c;
+    TVirtualExplorerEasyListview* active = ThreeTabs(form, a, b, c);
+
+    SendFileDrag(form, QEvent::DragEnter, TabCenter(form, 2));
+    EXPECT_EQ(form->TabSet->DragSwitchTab, 2);
+    EXPECT_FALSE(SendFileDrag(form, QEvent::DragMove, TabCenter(form, 2)));  // the drop is refused; too early to switch
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+    // No more events: the resting pointer switches after the delay all the same.
+    QCursor::setPos(form->TabSet->TabArea()->mapToGlobal(TabCenter(form, 2)));
+    ASSERT_TRUE(WaitUntil([] { return form->TabSet->TabIndex() == 2; }));
+    EXPECT_EQ(form->TabSet->DragSwitchTab, -1);
+    ASSERT_TRUE(WaitUntil([&] { return active->CurrentFolder().ParsingName() == c.Path(); }));
+    SendFileDrag(form, QEvent::DragLeave, {});
+    EXPECT_FALSE(form->DropFileTarget->DragInside());
+
+    SendFileDrag(form, QEvent::DragEnter, TabCenter(form, 1));
+    SendFileDrag(form, QEvent::DragMove, TabCenter(form, 2));  // back on the selected tab: nothing waits
+    EXPECT_EQ(form->TabSet->DragSwitchTab, -1);
+    SendFileDrag(form, QEvent::DragLeave, {});
+
+    Settings->SetValue("SwitchTabsOnDrag", false);
+    form->TabSet->DragSwitchTickCount = 0;
+    SendFileDrag(form, QEvent::DragEnter, TabCenter(form, 1));
+    SendFileDrag(form, QEvent::DragMove, TabCenter(form, 1));
+    SendFileDrag(form, QEvent::DragLeave, {});
+    EXPECT_EQ(form->TabSet->TabIndex(), 2);
+    Settings->SetValue("SwitchTabsOnDrag", true);
 }
 
 TEST_F(MainForm, ClosingStopsTheTimers) {

@@ -263,6 +263,10 @@ void TTabControl::SelectByUser(int index) {
 }
 
 void TTabControl::TabMousePress(QMouseEvent* event, QPoint point) {
+    if (event->button() == Qt::LeftButton && dragMode_ == dmAutomatic) {
+        BeginDrag(point);
+        return;
+    }
     if (OnMouseDown) {
         GuardedCall([&] {
             OnMouseDown(this, ButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), point.x(), point.y());
@@ -275,16 +279,62 @@ void TTabControl::TabMousePress(QMouseEvent* event, QPoint point) {
 }
 
 void TTabControl::TabMouseRelease(QMouseEvent* event, QPoint point) {
+    if (event->button() == Qt::LeftButton && dragging_) {
+        EndDrag(point);
+        return;
+    }
     if (OnMouseUp) {
         GuardedCall([&] {
             OnMouseUp(this, ButtonOf(event->button()), ShiftStateOf(event->modifiers(), event->buttons()), point.x(), point.y());
         });
     }
-    if (event->button() == Qt::LeftButton) Click();
+    if (event->button() == Qt::LeftButton && dragMode_ == dmManual) Click();
 }
 
-void TTabControl::TabMouseDoubleClick(QMouseEvent* event, QPoint) {
-    if (event->button() == Qt::LeftButton) DblClick();
+void TTabControl::TabMouseDoubleClick(QMouseEvent* event, QPoint point) {
+    if (event->button() != Qt::LeftButton) return;
+    if (dragMode_ == dmAutomatic) {
+        BeginDrag(point);
+    } else {
+        DblClick();
+    }
 }
 
-void TTabControl::TabMouseMove(QMouseEvent*, QPoint) {}
+void TTabControl::TabMouseMove(QMouseEvent*, QPoint point) {
+    if (dragging_) DragOverAt(point);
+}
+
+void TTabControl::SetDragMode(TDragMode mode) {
+    dragMode_ = mode;
+    if (mode == dmManual && dragging_) {
+        dragging_ = false;
+        TabArea()->unsetCursor();
+    }
+}
+
+void TTabControl::SetDragCursor(Qt::CursorShape shape) {
+    dragCursor_ = shape;
+    if (dragging_) TabArea()->setCursor(shape);
+}
+
+void TTabControl::BeginDrag(QPoint point) {
+    bool cancel = false;
+    if (OnStartDrag) GuardedCall([&] { OnStartDrag(this, point.x(), point.y(), cancel); });
+    dragging_ = !cancel;
+    if (dragging_) DragOverAt(point);
+}
+
+// Asks whether the point accepts the drag and shows the answer in the pointer.
+bool TTabControl::DragOverAt(QPoint point) {
+    bool accept = false;
+    if (OnDragOver) GuardedCall([&] { OnDragOver(this, this, point.x(), point.y(), accept); });
+    TabArea()->setCursor(accept ? dragCursor_ : Qt::ForbiddenCursor);
+    return accept;
+}
+
+void TTabControl::EndDrag(QPoint point) {
+    const bool accepted = DragOverAt(point);
+    dragging_ = false;
+    if (accepted && OnDragDrop) GuardedCall([&] { OnDragDrop(this, this, point.x(), point.y()); });
+    TabArea()->unsetCursor();
+}

@@ -21,6 +21,11 @@ class TPopupMenu;
 
 enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
 
+// Manual: presses select tabs. Automatic: a left press (or double click) on the control starts a
+// drag of the control itself instead, which OnStartDrag may cancel, OnDragOver follows and
+// OnDragDrop ends where the pointer is released over an accepting point.
+enum TDragMode { dmManual, dmAutomatic };
+
 class TTabBarArea;
 
 class TTabControl : public QWidget {
@@ -61,6 +66,16 @@ public:
     std::function<void(TTabControl* sender, TMouseButton button, TShiftState shift, int x, int y)> OnMouseDown,
         OnMouseUp;
 
+    TDragMode DragMode() const { return dragMode_; }
+    void SetDragMode(TDragMode mode);
+    bool Dragging() const { return dragging_; }
+    // The pointer shape while a drag of the control is accepted.
+    void SetDragCursor(Qt::CursorShape shape);
+    Qt::CursorShape DragCursor() const { return dragCursor_; }
+    std::function<void(TTabControl* sender, int x, int y, bool& cancel)> OnStartDrag;
+    std::function<void(TTabControl* sender, QObject* source, int x, int y, bool& accept)> OnDragOver;
+    std::function<void(TTabControl* sender, QObject* source, int x, int y)> OnDragDrop;
+
 protected:
     // Raised after a selection the user made; the strip above overrides these.
     virtual void Change();
@@ -71,6 +86,9 @@ protected:
     virtual void TabMouseRelease(QMouseEvent* event, QPoint point);
     virtual void TabMouseDoubleClick(QMouseEvent* event, QPoint point);
     virtual void TabMouseMove(QMouseEvent* event, QPoint point);
+    void BeginDrag(QPoint point);
+    bool DragOverAt(QPoint point);
+    void EndDrag(QPoint point);
 
 private:
     friend class TTabBarArea;
@@ -80,6 +98,9 @@ private:
 
     std::vector<std::string> captions_;
     int tabIndex_ = -1;
+    TDragMode dragMode_ = dmManual;
+    bool dragging_ = false;
+    Qt::CursorShape dragCursor_ = Qt::DragMoveCursor;
     int hovered_ = -1;
     TTabPosition position_ = tpTop;
     TTabBarArea* bar_ = nullptr;
