@@ -1,6 +1,8 @@
 #include "config/app_manager.h"
 
 #include <QCoreApplication>
+#include <QIcon>
+#include <QToolButton>
 #include <QPalette>
 #include <QStringList>
 #include <QStandardPaths>
@@ -60,6 +62,7 @@ void TAppManager::Init() {
     static TKivroSettings settings;  // lives to the end of the program
     Settings = &settings;
 
+    SetupButtons();
     ActiveBrowserIdx = 1;
     GlobalChangeNotifier().RegisterControlWatch(Form1->Browser1);
     GlobalChangeNotifier().RegisterControlWatch(Form1->Browser2);
@@ -76,6 +79,17 @@ void TAppManager::Init() {
         Form1->SpawnNewTabExecute();
         Form1->PathBox->SetPath(arguments[1].toStdString());
     }
+}
+
+void TAppManager::SetupButtons() {
+    const std::pair<QToolButton*, int> buttons[] = {
+        {Form1->upDirBitBtn, 16},         {Form1->goBackBitBtn, 2},          {Form1->goForwardBitBtn, 0},
+        {Form1->spawnNewBitBtn, 18},      {Form1->ViewBitBtn, 6},            {Form1->SaveLayoutsBitBtn, 10},
+        {Form1->SaveFavoritesBitBtn, 8},  {Form1->DeleteLayoutBitBtn, 14},   {Form1->DeleteFavoriteBitBtn, 12},
+        {Form1->ApplyFilterBitBtn, 4},    {Form1->DosPromptBitBtn, 21},
+    };
+    for (const auto& [button, imageIndex] : buttons) SetButtonImage(*button, Form1->TinyImages, imageIndex);
+    Form1->PathToolbarCaption->setIcon(QIcon(Form1->TinyImages.Image(20)));
 }
 
 void TAppManager::StartTimers() {

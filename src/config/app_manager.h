@@ -24,6 +24,8 @@ public:
     // Prepares the window (Form1 exists): data folder, panes, change tracking, first tab.
     void Init();
     bool IsStarting() const { return Starting; }
+    // Image-only speed buttons, each with its image pair from the window's TinyImages.
+    void SetupButtons();
 
     void StartTimers();
     void StopTimers();

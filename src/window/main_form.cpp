@@ -64,11 +64,10 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
-QToolButton* TForm1::Button(QToolBar* bar, const char* name, const char* themeIcon, int fallback, const char* hint) {
+// Its image comes from the application manager's SetupButtons.
+QToolButton* TForm1::Button(QToolBar* bar, const char* name, const char* hint) {
     auto* button = new QToolButton(bar);
     button->setObjectName(QString::fromLatin1(name));
-    button->setIcon(QIcon::fromTheme(QString::fromLatin1(themeIcon),
-                                     style()->standardIcon(static_cast<QStyle::StandardPixmap>(fallback))));
     button->setToolTip(QString::fromLatin1(hint));
     button->setAutoRaise(true);
     bar->addWidget(button);
@@ -85,7 +84,13 @@ void TForm1::MakeToolbars() {
     MainMenuToolbar = toolbar("MainMenuToolbar", "Main Menu", Qt::TopToolBarArea);
     addToolBarBreak();
     PathToolbar = toolbar("PathToolbar", "Path", Qt::TopToolBarArea);
-    PathToolbarCaption = new QLabel(QStringLiteral("Path "), PathToolbar);
+    TinyImages = MakeTinyImages(*style());
+    PathToolbarCaption = new QToolButton(PathToolbar);
+    PathToolbarCaption->setText(QStringLiteral("Path "));
+    PathToolbarCaption->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    PathToolbarCaption->setAutoRaise(true);
+    PathToolbarCaption->setFocusPolicy(Qt::NoFocus);
+    PathToolbarCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
     PathToolbar->addWidget(PathToolbarCaption);
     PathBox = new TVirtualExplorerCombobox(PathToolbar);
     PathBox->setMinimumWidth(285);
@@ -96,11 +101,11 @@ void TForm1::MakeToolbars() {
 
     addToolBarBreak();
     ButtonsToolbar = toolbar("ButtonsToolbar", "Buttons", Qt::TopToolBarArea);
-    goBackBitBtn = Button(ButtonsToolbar, "goBackBitBtn", "go-previous", QStyle::SP_ArrowBack, "Back");
-    goForwardBitBtn = Button(ButtonsToolbar, "goForwardBitBtn", "go-next", QStyle::SP_ArrowForward, "Forward");
-    upDirBitBtn = Button(ButtonsToolbar, "upDirBitBtn", "go-up", QStyle::SP_ArrowUp, "Up One Folder");
-    spawnNewBitBtn = Button(ButtonsToolbar, "spawnNewBitBtn", "tab-new", QStyle::SP_FileDialogNewFolder, "New Tab");
-    ViewBitBtn = Button(ButtonsToolbar, "ViewBitBtn", "view-list-icons", QStyle::SP_FileDialogListView, "Cycle View");
+    goBackBitBtn = Button(ButtonsToolbar, "goBackBitBtn", "Back");
+    goForwardBitBtn = Button(ButtonsToolbar, "goForwardBitBtn", "Forward");
+    upDirBitBtn = Button(ButtonsToolbar, "upDirBitBtn", "Up One Folder");
+    spawnNewBitBtn = Button(ButtonsToolbar, "spawnNewBitBtn", "New Tab");
+    ViewBitBtn = Button(ButtonsToolbar, "ViewBitBtn", "Cycle View");
     connect(goBackBitBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { History->HistoryStepBack(); }); });
     connect(goForwardBitBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { History->HistoryStepForward(); }); });
     connect(upDirBitBtn, &QToolButton::clicked, this, [] {
@@ -112,7 +117,7 @@ void TForm1::MakeToolbars() {
     FilterBox->setEditable(true);
     FilterBox->setMinimumWidth(100);
     FilterToolbar->addWidget(FilterBox);
-    ApplyFilterBitBtn = Button(FilterToolbar, "ApplyFilterBitBtn", "view-filter", QStyle::SP_DialogApplyButton, "Apply Filter");
+    ApplyFilterBitBtn = Button(FilterToolbar, "ApplyFilterBitBtn", "Apply Filter");
 
     addToolBarBreak();
     FavoritesToolbar = toolbar("FavoritesToolbar", "Favorites", Qt::TopToolBarArea);
@@ -120,16 +125,16 @@ void TForm1::MakeToolbars() {
     FavoritesList->setEditable(true);
     FavoritesList->setMinimumWidth(100);
     FavoritesToolbar->addWidget(FavoritesList);
-    SaveFavoritesBitBtn = Button(FavoritesToolbar, "SaveFavoritesBitBtn", "bookmark-new", QStyle::SP_DialogSaveButton, "Add Favorite");
-    DeleteFavoriteBitBtn = Button(FavoritesToolbar, "DeleteFavoriteBitBtn", "edit-delete", QStyle::SP_TrashIcon, "Delete Favorite");
+    SaveFavoritesBitBtn = Button(FavoritesToolbar, "SaveFavoritesBitBtn", "Add Favorite");
+    DeleteFavoriteBitBtn = Button(FavoritesToolbar, "DeleteFavoriteBitBtn", "Delete Favorite");
 
     LayoutsToolbar = toolbar("LayoutsToolbar", "Layouts", Qt::TopToolBarArea);
     LayoutsList = new QComboBox(LayoutsToolbar);
     LayoutsList->setEditable(true);
     LayoutsList->setMinimumWidth(100);
     LayoutsToolbar->addWidget(LayoutsList);
-    SaveLayoutsBitBtn = Button(LayoutsToolbar, "SaveLayoutsBitBtn", "document-save", QStyle::SP_DialogSaveButton, "Save Layout");
-    DeleteLayoutBitBtn = Button(LayoutsToolbar, "DeleteLayoutBitBtn", "edit-delete", QStyle::SP_TrashIcon, "Delete Layout");
+    SaveLayoutsBitBtn = Button(LayoutsToolbar, "SaveLayoutsBitBtn", "Save Layout");
+    DeleteLayoutBitBtn = Button(LayoutsToolbar, "DeleteLayoutBitBtn", "Delete Layout");
 
     DrivesToolbar = toolbar("DrivesToolbar", "Drives", Qt::LeftToolBarArea);
     LauncherToolbar = toolbar("LauncherToolbar", "Quick Launch", Qt::LeftToolBarArea);
@@ -140,8 +145,6 @@ void TForm1::MakeToolbars() {
     setStatusBar(AppStatusBar);
     DosPromptBitBtn = new QToolButton(AppStatusBar);
     DosPromptBitBtn->setObjectName(QStringLiteral("DosPromptBitBtn"));
-    DosPromptBitBtn->setIcon(QIcon::fromTheme(QStringLiteral("utilities-terminal"),
-                                              style()->standardIcon(QStyle::SP_ComputerIcon)));
     DosPromptBitBtn->setToolTip(QStringLiteral("DOS Prompt"));
     DosPromptBitBtn->setAutoRaise(true);
     AppStatusBar->addWidget(DosPromptBitBtn);

@@ -15,6 +15,7 @@
 #include "platform/framework/key_dispatch.h"
 #include "window/tab_strip.h"
 #include "window/thread_timer.h"
+#include "window/tiny_images.h"
 
 class QComboBox;
 class QLabel;
@@ -39,7 +40,7 @@ public:
     QToolBar* DrivesToolbar = nullptr;
     QToolBar* LauncherToolbar = nullptr;
 
-    QLabel* PathToolbarCaption = nullptr;
+    QToolButton* PathToolbarCaption = nullptr;  // a caption with an image, not pressable
     TVirtualExplorerCombobox* PathBox = nullptr;
     TVirtualShellHistory* History = nullptr;
     QComboBox* FilterBox = nullptr;
@@ -108,6 +109,7 @@ public:
 
     TActionList Actions;
     TPopupMenu TabSetPopupMenu;
+    TImageList TinyImages;
     TMenuItem* ArrangeTabs = nullptr;
     TDropFileTarget* DropFileTarget = nullptr;
 
@@ -141,7 +143,7 @@ private:
     void MakeActions();
     void BindTabEvents();
     void BindPaneEvents(TVirtualExplorerEasyListview* pane);
-    QToolButton* Button(QToolBar* bar, const char* name, const char* themeIcon, int fallback, const char* hint);
+    QToolButton* Button(QToolBar* bar, const char* name, const char* hint);
     std::unique_ptr<TVirtualShellHistory> history_;
     std::unique_ptr<TKeyDispatcher> keys_;
     bool destroyed_ = false;

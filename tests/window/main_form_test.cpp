@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QMimeData>
 #include <QTest>
+#include <QToolButton>
 #include <QUrl>
 #include <filesystem>
 
@@ -53,6 +54,22 @@ TEST_F(MainForm, StartsInTwoStagesAndShowsItself) {
     EXPECT_EQ(form->Browser2->ExplorerCombobox(), nullptr);
     EXPECT_EQ(form->Browser2->Color(), QColor(0xEE, 0xEE, 0xEE));
     EXPECT_TRUE(form->Browser1->FileObjects() & foHidden);  // ShowHiddenFiles is on by default
+}
+
+TEST_F(MainForm, SpeedButtonsShowOnlyAnImageThatLightensUnderThePointer) {
+    for (QToolButton* button : {form->upDirBitBtn, form->goBackBitBtn, form->goForwardBitBtn, form->spawnNewBitBtn,
+                                form->ViewBitBtn, form->SaveLayoutsBitBtn, form->SaveFavoritesBitBtn,
+                                form->DeleteLayoutBitBtn, form->DeleteFavoriteBitBtn, form->ApplyFilterBitBtn,
+                                form->DosPromptBitBtn}) {
+        SCOPED_TRACE(button->objectName().toStdString());
+        EXPECT_TRUE(button->text().isEmpty());
+        const QImage normal = button->icon().pixmap(kTinyImageSize, QIcon::Normal).toImage();
+        const QImage hover = button->icon().pixmap(kTinyImageSize, QIcon::Active).toImage();
+        EXPECT_FALSE(normal.isNull());
+        EXPECT_NE(normal, hover);
+    }
+    EXPECT_FALSE(form->PathToolbarCaption->icon().isNull());
+    EXPECT_EQ(form->PathToolbarCaption->text(), "Path ");
 }
 
 // Browses the pane and waits until it has listed the folder.
