@@ -243,9 +243,18 @@ TEST_F(MainForm, ArrangeModeMovesTabsByDraggingThem) {
     EXPECT_EQ(form->TabSet->TabIndex(), 0);
     ASSERT_TRUE(WaitUntil([&] { return active->CurrentFolder().ParsingName() == c.Path(); }));
 
-    // Dropped where it began: selected without the pane following.
-    QTest::mouseClick(strip, Qt::LeftButton, {}, TabCenter(form, 2));
+    // The selected tab dropped on the last: nothing was selected before the move, so the pane stays.
+    QTest::mousePress(strip, Qt::LeftButton, {}, TabCenter(form, 0));
+    QTest::mouseRelease(strip, Qt::LeftButton, {}, TabCenter(form, 2));
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{a.Path(), b.Path(), c.Path()}));
     EXPECT_EQ(form->TabSet->TabIndex(), 2);
+    EXPECT_EQ(form->TabSet->LastTabIndex, -1);
+    ProcessEventsFor(50);
+    EXPECT_EQ(active->CurrentFolder().ParsingName(), c.Path());
+
+    // Dropped where it began: selected without the pane following.
+    QTest::mouseClick(strip, Qt::LeftButton, {}, TabCenter(form, 0));
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
     QTest::mouseDClick(strip, Qt::LeftButton, {}, TabCenter(form, 1));  // no duplicate in this mode
     EXPECT_EQ(form->TabSet->TabCount(), 3);
     QTest::mousePress(strip, Qt::LeftButton, {}, QPoint(strip->width() - 2, strip->height() - 2));
