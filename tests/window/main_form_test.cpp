@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <filesystem>
@@ -321,6 +323,54 @@ TEST_F(MainForm, FileDragsRestingOnATabSwitchToIt) {
     SendFileDrag(form, QEvent::DragLeave, {});
     EXPECT_EQ(form->TabSet->TabIndex(), 2);
     Settings->SetValue("SwitchTabsOnDrag", true);
+}
+
+// Picks the item with this caption from the next popup menu that opens.
+void ChooseFromNextPopup(const QString& caption) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, caption] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        poll->deleteLater();
+        for (QAction* action : menu->actions()) {
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == caption) {
+                menu->close();
+                action->trigger();
+                return;
+            }
+        }
+        menu->close();
+        ADD_FAILURE() << "no item " << caption.toStdString();
+    });
+    poll->start(10);
+}
+
+TEST_F(MainForm, TabPopupActsOnThePressedTabAndFirstStartFocusLeavesTabsAlone) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder a, b, c;
+    TVirtualExplorerEasyListview* active = ThreeTabs(form, a, b, c);
+    QWidget* strip = form->TabSet->TabArea();
+
+    ChooseFromNextPopup("Duplicate Tab");
+    QTest::mousePress(strip, Qt::RightButton, {}, TabCenter(form, 2));
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{a.Path(), b.Path(), c.Path(), c.Path()}));
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+
+    ChooseFromNextPopup("Close Tab");
+    QTest::mousePress(strip, Qt::RightButton, {}, TabCenter(form, 1));
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{a.Path(), c.Path(), c.Path()}));
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+    ProcessEventsFor(50);
+    EXPECT_EQ(active->CurrentFolder().ParsingName(), a.Path());
+
+    // At the first start the tabs are not yet loaded: focusing a pane looks for no tab.
+    const int first = ActiveBrowserIdx;
+    form->FocusBrowser(form->InactiveIndex(), true, true);
+    EXPECT_NE(ActiveBrowserIdx, first);
+    EXPECT_EQ(Browsers[ActiveBrowserIdx]->ExplorerCombobox(), form->PathBox);
+    EXPECT_EQ(form->TabSet->TabCount(), 3);
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+    form->FocusBrowser(first, true, true);
 }
 
 TEST_F(MainForm, ClosingStopsTheTimers) {
