@@ -74,6 +74,14 @@ QToolButton* TForm1::Button(QToolBar* bar, const char* name, const char* hint) {
     return button;
 }
 
+QComboBox* TForm1::EditableBox(QToolBar* bar) {
+    auto* box = new QComboBox(bar);
+    box->setEditable(true);
+    box->setMinimumWidth(100);
+    bar->addWidget(box);
+    return box;
+}
+
 void TForm1::MakeToolbars() {
     const auto toolbar = [this](const char* name, const char* title, Qt::ToolBarArea area) {
         auto* bar = new QToolBar(QString::fromLatin1(title), this);
@@ -113,26 +121,17 @@ void TForm1::MakeToolbars() {
     });
 
     FilterToolbar = toolbar("FilterToolbar", "Filter", Qt::TopToolBarArea);
-    FilterBox = new QComboBox(FilterToolbar);
-    FilterBox->setEditable(true);
-    FilterBox->setMinimumWidth(100);
-    FilterToolbar->addWidget(FilterBox);
+    FilterBox = EditableBox(FilterToolbar);
     ApplyFilterBitBtn = Button(FilterToolbar, "ApplyFilterBitBtn", "Apply Filter");
 
     addToolBarBreak();
     FavoritesToolbar = toolbar("FavoritesToolbar", "Favorites", Qt::TopToolBarArea);
-    FavoritesList = new QComboBox(FavoritesToolbar);
-    FavoritesList->setEditable(true);
-    FavoritesList->setMinimumWidth(100);
-    FavoritesToolbar->addWidget(FavoritesList);
+    FavoritesList = EditableBox(FavoritesToolbar);
     SaveFavoritesBitBtn = Button(FavoritesToolbar, "SaveFavoritesBitBtn", "Add Favorite");
     DeleteFavoriteBitBtn = Button(FavoritesToolbar, "DeleteFavoriteBitBtn", "Delete Favorite");
 
     LayoutsToolbar = toolbar("LayoutsToolbar", "Layouts", Qt::TopToolBarArea);
-    LayoutsList = new QComboBox(LayoutsToolbar);
-    LayoutsList->setEditable(true);
-    LayoutsList->setMinimumWidth(100);
-    LayoutsToolbar->addWidget(LayoutsList);
+    LayoutsList = EditableBox(LayoutsToolbar);
     SaveLayoutsBitBtn = Button(LayoutsToolbar, "SaveLayoutsBitBtn", "Save Layout");
     DeleteLayoutBitBtn = Button(LayoutsToolbar, "DeleteLayoutBitBtn", "Delete Layout");
 

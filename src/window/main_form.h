@@ -144,6 +144,7 @@ private:
     void BindTabEvents();
     void BindPaneEvents(TVirtualExplorerEasyListview* pane);
     QToolButton* Button(QToolBar* bar, const char* name, const char* hint);
+    QComboBox* EditableBox(QToolBar* bar);
     std::unique_ptr<TVirtualShellHistory> history_;
     std::unique_ptr<TKeyDispatcher> keys_;
     bool destroyed_ = false;

@@ -69,19 +69,8 @@ void FolderBrowser::BrowseTo(const TNamespace& folder) {
     currentFolder_ = folder;
     active_ = true;
     if (OnRootRebuild) GuardedCall([this] { OnRootRebuild(this); });
-    // A copy: an observer may remove itself.
-    const auto observers = folderObservers_;
-    for (const auto& [id, observer] : observers) GuardedCall([&] { observer(*this, currentFolder_); });
+    folderObservers_.Notify(*this, currentFolder_);
     StartListing(JobPurpose::Browse);
-}
-
-int FolderBrowser::AddFolderObserver(FolderObserver observer) {
-    folderObservers_.emplace_back(nextObserverId_, std::move(observer));
-    return nextObserverId_++;
-}
-
-void FolderBrowser::RemoveFolderObserver(int id) {
-    std::erase_if(folderObservers_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void FolderBrowser::BrowseUpOneLevel() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/explorer/folder_model.h"
+#include "platform/framework/observer_list.h"
 #include "platform/shell/change_notifier.h"
 #include "platform/shell/shell_item.h"
 
@@ -78,8 +79,8 @@ public:
     // Controls of the layer that follow the pane (the path box, the history) observe the folders
     // it shows without taking the program's events. Told after OnRootRebuild, before the listing.
     using FolderObserver = std::function<void(FolderBrowser& pane, const TNamespace& folder)>;
-    int AddFolderObserver(FolderObserver observer);
-    void RemoveFolderObserver(int id);
+    int AddFolderObserver(FolderObserver observer) { return folderObservers_.Add(std::move(observer)); }
+    void RemoveFolderObserver(int id) { folderObservers_.Remove(id); }
 
 protected:
     // Called once a listing or a change has been applied, before its event: views bring
@@ -118,8 +119,7 @@ private:
     FolderChanges deferredChanges_;
     bool haveDeferredChanges_ = false;
 
-    std::vector<std::pair<int, FolderObserver>> folderObservers_;
-    int nextObserverId_ = 1;
+    TObserverList<FolderBrowser&, const TNamespace&> folderObservers_;
 
     std::unique_ptr<QObject> context_;  // target of the queued calls; going away drops them
     std::shared_ptr<FolderBrowser*> self_;

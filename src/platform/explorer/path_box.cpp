@@ -416,13 +416,10 @@ void TVirtualExplorerCombobox::ShowPaneFolder(FolderBrowser& pane, const TNamesp
 void TVirtualExplorerCombobox::TakeFolder(const TNamespace& folder) {
     if (folder_ && SameFolder(*folder_, folder)) return;
     const std::optional<TNamespace> previous = std::exchange(folder_, folder);
-    // Copies: a handler may send the box elsewhere, and an observer may remove itself.
+    // A copy: a handler may send the box elsewhere.
     const TNamespace shown = folder;
     UpdateText();
-    const auto observers = pathObservers_;
-    for (const auto& [id, observer] : observers) {
-        GuardedCall([&] { observer(*this, previous ? &*previous : nullptr, shown); });
-    }
+    pathObservers_.Notify(*this, previous ? &*previous : nullptr, shown);
     if (OnPathChange) GuardedCall([&] { OnPathChange(this, shown); });
 }
 
@@ -529,15 +526,6 @@ void TVirtualExplorerCombobox::ReceiveCompletions(unsigned generation, const QSt
     if (names.isEmpty() || !edit_->hasFocus()) return;
     completer_->setCompletionPrefix(edit_->text());
     completer_->complete();
-}
-
-int TVirtualExplorerCombobox::AddPathObserver(PathObserver observer) {
-    pathObservers_.emplace_back(nextObserverId_, std::move(observer));
-    return nextObserverId_++;
-}
-
-void TVirtualExplorerCombobox::RemovePathObserver(int id) {
-    std::erase_if(pathObservers_, [id](const auto& entry) { return entry.first == id; });
 }
 
 void TVirtualExplorerCombobox::DropDown() {

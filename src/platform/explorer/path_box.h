@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/framework/observer_list.h"
 #include "platform/shell/shell_item.h"
 
 class FolderBrowser;
@@ -79,8 +80,8 @@ public:
     // before OnPathChange; `previous` is the folder shown before, null when there was none.
     using PathObserver =
         std::function<void(TVirtualExplorerCombobox& box, const TNamespace* previous, const TNamespace& folder)>;
-    int AddPathObserver(PathObserver observer);
-    void RemovePathObserver(int id);
+    int AddPathObserver(PathObserver observer) { return pathObservers_.Add(std::move(observer)); }
+    void RemovePathObserver(int id) { pathObservers_.Remove(id); }
 
     void DropDown();
     void CloseUp();
@@ -119,8 +120,7 @@ private:
     // Held only by the observer the pane keeps: it expires when the pane goes away with it.
     std::weak_ptr<void> paneToken_;
 
-    std::vector<std::pair<int, PathObserver>> pathObservers_;
-    int nextObserverId_ = 1;
+    TObserverList<TVirtualExplorerCombobox&, const TNamespace*, const TNamespace&> pathObservers_;
 
     QString completionKey_;  // the folder (and whether hidden names) the completions list
     unsigned completionGeneration_ = 0;

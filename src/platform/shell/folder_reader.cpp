@@ -10,6 +10,7 @@
 
 #include "platform/framework/save_file.h"
 #include "platform/shell/volumes.h"
+#include "platform/text/split.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
 std::unordered_set<std::string> HiddenNames(const std::string& folder) {
     std::unordered_set<std::string> names;
     const std::string text = ReadWholeFile(JoinPath(folder, ".hidden")).value_or("");
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = std::min(text.find('\n', pos), text.size());
-        if (end > pos) names.emplace(text.substr(pos, end - pos));
-        pos = end + 1;
-    }
+    for (const std::string_view name : SplitNonEmpty(text, '\n')) names.emplace(name);
     return names;
 }
 

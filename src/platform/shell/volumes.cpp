@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "platform/framework/save_file.h"
+#include "platform/text/split.h"
 
 namespace {
 
@@ -26,17 +27,6 @@ std::string DecodeOctalEscapes(std::string_view text) {
     return out;
 }
 
-std::vector<std::string_view> SplitFields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        const std::size_t end = std::min(line.find(' ', pos), line.size());
-        if (end > pos) fields.push_back(line.substr(pos, end - pos));
-        pos = end + 1;
-    }
-    return fields;
-}
-
 bool IsFolder(const std::string& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
@@ -46,11 +36,8 @@ bool IsFolder(const std::string& path) {
 
 std::vector<MountedVolume> ParseMountInfo(std::string_view text) {
     std::vector<MountedVolume> volumes;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t end = std::min(text.find('\n', pos), text.size());
-        const std::vector<std::string_view> fields = SplitFields(text.substr(pos, end - pos));
-        pos = end + 1;
+    for (const std::string_view line : SplitNonEmpty(text, '\n')) {
+        const std::vector<std::string_view> fields = SplitNonEmpty(line, ' ');
         // id parent major:minor root mount-point options [optional...] - type source super-options
         const auto separator = std::find(fields.begin(), fields.end(), "-");
         if (fields.size() < 5 || separator == fields.end() || fields.end() - separator < 3) continue;
