@@ -1,6 +1,7 @@
 #include "config/app_manager.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QIcon>
 #include <QToolButton>
 #include <QPalette>
@@ -8,6 +9,7 @@
 #include <QStandardPaths>
 
 #include "config/data_folder.h"
+#include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
 #include "platform/shell/change_notifier.h"
 #include "platform/trace/trace.h"
@@ -79,6 +81,10 @@ void TAppManager::Init() {
         Form1->SpawnNewTabExecute();
         Form1->PathBox->SetPath(arguments[1].toStdString());
     }
+    // A launcher file that cannot be read is reported; the bar then starts empty.
+    if (!LauncherFile.empty() && QFileInfo::exists(QString::fromStdString(LauncherFile))) {
+        GuardedCall([] { Form1->Launcher->LoadButtonsFromFile(LauncherFile); });
+    }
 }
 
 void TAppManager::SetupButtons() {
@@ -90,6 +96,11 @@ void TAppManager::SetupButtons() {
     };
     for (const auto& [button, imageIndex] : buttons) SetButtonImage(*button, Form1->TinyImages, imageIndex);
     Form1->PathToolbarCaption->setIcon(QIcon(Form1->TinyImages.Image(20)));
+}
+
+void TAppManager::RealignSideToolbars() {
+    Form1->ToolbarDockChanged(Form1->DrivesToolbar);
+    Form1->ToolbarDockChanged(Form1->LauncherToolbar);
 }
 
 void TAppManager::StartTimers() {
@@ -116,7 +127,11 @@ bool TAppManager::TakeTabSpawned() {
     return spawned;
 }
 
-void TAppManager::SaveAll() {}
+// Each file is saved on its own: one that cannot be written is reported and the rest still go.
+void TAppManager::SaveAll() {
+    if (DataDir.empty()) return;  // running with defaults in memory
+    GuardedCall([] { Form1->Launcher->SaveButtonsToFile(LauncherFile); });
+}
 
 void TAppManager::Cleanup() {
     if (TChangeNotifier* notifier = ExistingChangeNotifier()) {

@@ -27,6 +27,9 @@ public:
     // Image-only speed buttons, each with its image pair from the window's TinyImages.
     void SetupButtons();
 
+    // Lays the drive bar and then the launcher bar out for their docks.
+    void RealignSideToolbars();
+
     void StartTimers();
     void StopTimers();
 

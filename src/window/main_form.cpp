@@ -137,6 +137,7 @@ void TForm1::MakeToolbars() {
 
     DrivesToolbar = toolbar("DrivesToolbar", "Drives", Qt::LeftToolBarArea);
     LauncherToolbar = toolbar("LauncherToolbar", "Quick Launch", Qt::LeftToolBarArea);
+    MakeShellBars();
     DrivesToolbar->hide();
     LauncherToolbar->hide();
 
@@ -237,6 +238,8 @@ void TForm1::FocusBrowser(int index, bool force, bool firstTime) {
     Browsers[ActiveBrowserIdx]->SetExplorerCombobox(nullptr);
     ActiveBrowserIdx = index;
     TVirtualExplorerEasyListview* pane = Browsers[index];
+    Drives->VirtualExplorerTree = pane;
+    Launcher->VirtualExplorerTree = pane;
     pane->SetColor(palette().color(QPalette::Base));
     pane->SetExplorerCombobox(PathBox);
     if (!firstTime) {

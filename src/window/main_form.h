@@ -7,9 +7,12 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "platform/explorer/drive_toolbar.h"
 #include "platform/explorer/explorer_pane.h"
 #include "platform/explorer/folder_history.h"
 #include "platform/explorer/path_box.h"
+#include "platform/explorer/shell_new_menu.h"
+#include "platform/explorer/shell_toolbar.h"
 #include "platform/framework/actions.h"
 #include "platform/framework/drop_file_target.h"
 #include "platform/framework/key_dispatch.h"
@@ -129,6 +132,30 @@ public:
     void CycleFocusExecute();
     void ToggleSecondPaneExecute();
 
+    // The drive and launcher bars.
+    void ToolbarDockChanged(QToolBar* toolbar);
+    void LauncherCreateButtons();
+    // May cancel the menu with a silent abort.
+    void LauncherPopupPopup();
+    void DeleteLaunchItemClick();
+
+    TVirtualDriveToolbar* Drives = nullptr;
+    TVirtualShellToolbar* Launcher = nullptr;
+    TPopupMenu LauncherPopup;
+    TMenuItem* DeleteLaunchItem = nullptr;
+
+    // Pane commands on files, the pane menu's opening and the New menu's target folder.
+    void CreateNewFolderExecute();
+    void PasteMenuItemClick();
+    void FolderPropertiesExecute();
+    void BrowserPopupPopup();
+    void VirtualShellNewMenuCreateNewFile(TVirtualShellNewMenu* sender, const std::string& item, std::string& targetPath);
+
+    TPopupMenu BrowserPopup;
+    TMenuItem* NewFolderMenuItem = nullptr;
+    TMenuItem* PasteMenuItem = nullptr;
+    TVirtualShellNewMenu* VirtualShellNewMenu = nullptr;
+
     // Makes a pane the active one: colours, path box, and (unless first) the tab of its folder.
     void FocusBrowser(int index, bool force, bool firstTime);
     int InactiveIndex() const;
@@ -141,6 +168,8 @@ private:
     void MakeFrames();
     void MakeTimers();
     void MakeActions();
+    void MakePaneMenu();
+    void MakeShellBars();
     void BindTabEvents();
     void BindPaneEvents(TVirtualExplorerEasyListview* pane);
     QToolButton* Button(QToolBar* bar, const char* name, const char* hint);

@@ -66,13 +66,19 @@ void TForm1::BrowserItemMouseDown(TVirtualExplorerEasyListview*, TEasyItem item,
     }
 }
 
-void TForm1::BrowserMouseUp(TVirtualExplorerEasyListview*, TMouseButton, TShiftState, int, int) {
+void TForm1::BrowserMouseUp(TVirtualExplorerEasyListview*, TMouseButton button, TShiftState, int x, int y) {
     trace::SendFmt("MouseUp [OnItem=%d]", {AppManager->IsItemMiddleDown() ? 1 : 0});
     if (AppManager->TakeTabSpawned()) {
         trace::Send("middle clicked folder to spawn new tab..");
         TabSet->ActivateTab(TabSet->TabCount() - 1);
     }
-    // A middle release on empty space opens the New menu, which arrives with the file operations.
+    if (button == mbMiddle && !AppManager->IsItemMiddleDown()) {
+        TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+        if (pane->CurrentFolder().CopyAllowed() || pane->CurrentFolder().IsDesktopFolder()) {
+            const QPoint screen = pane->ClientToScreen(QPoint(x, y));
+            VirtualShellNewMenu->Popup(screen.x(), screen.y());
+        }
+    }
     AppManager->ClearItemMiddleDown();
 }
 

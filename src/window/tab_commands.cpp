@@ -64,6 +64,7 @@ void TForm1::MakeActions() {
 
     keys_ = std::make_unique<TKeyDispatcher>(this, &Actions);
     keys_->SetPopupMenu(TabSet, &TabSetPopupMenu);
+    MakePaneMenu();
 }
 
 void TForm1::BindTabEvents() {

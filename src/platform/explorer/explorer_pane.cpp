@@ -25,10 +25,14 @@
 #include <stdio.h>
 #include <functional>
 
+#include "platform/explorer/pane_file_actions.h"
 #include "platform/explorer/path_box.h"
+#include "platform/framework/actions.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"
+#include "platform/shell/file_clipboard.h"
+#include "platform/shell/new_items.h"
 #include "platform/shell/volumes.h"
 #include "platform/text/format.h"
 
@@ -81,7 +85,8 @@ void TEasyColumn::SetSortDirection(TEasySortDirection direction) {
 
 // ---- construction ------------------------------------------------------------------------------
 
-TVirtualExplorerEasyListview::TVirtualExplorerEasyListview(QWidget* parent) : QAbstractScrollArea(parent) {
+TVirtualExplorerEasyListview::TVirtualExplorerEasyListview(QWidget* parent)
+    : QAbstractScrollArea(parent), fileActions_(std::make_unique<TPaneFileActions>(*this)) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(true);
     viewport()->setBackgroundRole(QPalette::Base);
@@ -114,6 +119,7 @@ TVirtualExplorerEasyListview::TVirtualExplorerEasyListview(QWidget* parent) : QA
         if (selectionCount_ == 1 && focus_ >= 0 && IsSelected(focus_)) EditItem(ItemAtIndex(focus_));
     });
     setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);  // drops are delivered to the widget under the pointer
 
     Model().OnChange = [this](const FolderModelChange& change) { ModelChanged(change); };
     thumbnails_.OnReady = [this](const std::string&) { viewport()->update(); };
@@ -150,6 +156,7 @@ void TVirtualExplorerEasyListview::SetColumnsFor(const TNamespace& folder) {
 // those stored for the folder entered are put in place.
 void TVirtualExplorerEasyListview::FolderShown(const TNamespace& folder) {
     CancelEdit();
+    pendingEdit_.clear();
     autoEdit_->stop();
     const bool perFolder = (options_ & eloPerFolderStorage) != 0;
     if (perFolder && !shownFolder_.empty()) viewStates_.Store(shownFolder_, CurrentViewState());
@@ -299,6 +306,7 @@ bool TVirtualExplorerEasyListview::ListingSettled() {
     if (flushScheduled_ && pendingAppendFirst_ >= 0) return false;
     if (!FlushAppends()) return false;
     SelectPendingTarget();
+    EditPendingTarget();
     return true;
 }
 
@@ -765,10 +773,20 @@ void TVirtualExplorerEasyListview::wheelEvent(QWheelEvent* event) {
     QAbstractScrollArea::wheelEvent(event);
 }
 
+// Over a selected item (a right press selects the item under it), or from the keyboard with a
+// selection, the items' menu; elsewhere the pane's own menu.
 void TVirtualExplorerEasyListview::contextMenuEvent(QContextMenuEvent* event) {
     bool handled = false;
     if (OnContextMenu) GuardedCall([&] { OnContextMenu(this, event->pos(), handled); });
     event->accept();
+    if (handled) return;
+    const TEasyItem item = ItemAtViewportPoint(event->pos());  // the viewport passes its events on
+    const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    if ((item && item.Selected()) || (fromKeyboard && selectionCount_ > 0)) {
+        fileActions_->ShowItemMenu(event->globalPos());
+    } else if (PopupMenu != nullptr) {
+        ShowPopupMenu(*PopupMenu, event->globalPos(), this);
+    }
 }
 
 // ---- keys --------------------------------------------------------------------------------------
@@ -827,12 +845,31 @@ void TVirtualExplorerEasyListview::keyPressEvent(QKeyEvent* event) {
             return;
         default: break;
     }
+    if (FileKey(event, shift)) return;
     if (!(shift & (ssCtrl | ssAlt)) && !event->text().isEmpty() && event->text().front().isPrint() &&
         TypeIncrementalSearch(event->text())) {
         return;
     }
     searchText_.clear();
     QAbstractScrollArea::keyPressEvent(event);
+}
+
+// Ctrl+C and Ctrl+X put the selected files on the clipboard; Delete moves them to the trash,
+// Shift+Delete deletes them after a question.
+bool TVirtualExplorerEasyListview::FileKey(QKeyEvent* event, TShiftState shift) {
+    const TShiftState modifiers = shift & (ssShift | ssCtrl | ssAlt);
+    if (event->key() == Qt::Key_C && modifiers == ssCtrl) {
+        GuardedCall([this] { fileActions_->CopyToClipboard(false); });
+    } else if (event->key() == Qt::Key_X && modifiers == ssCtrl) {
+        GuardedCall([this] { fileActions_->CopyToClipboard(true); });
+    } else if (event->key() == Qt::Key_Delete && modifiers == 0) {
+        GuardedCall([this] { fileActions_->TrashSelected(); });
+    } else if (event->key() == Qt::Key_Delete && modifiers == ssShift) {
+        GuardedCall([this] { fileActions_->DeleteSelected(); });
+    } else {
+        return false;
+    }
+    return true;
 }
 
 // ---- painting ----------------------------------------------------------------------------------
@@ -978,18 +1015,25 @@ void TVirtualExplorerEasyListview::EditItem(TEasyItem item) {
     const QString name = editor_->text();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     editor_->setSelection(0, target->IsFolder() || dot <= 0 ? name.size() : dot);
-    connect(editor_, &QLineEdit::returnPressed, this, [this] { CommitEdit(); });
     connect(editor_, &QLineEdit::editingFinished, this, [this] { CommitEdit(); });
     editor_->installEventFilter(this);
     editor_->show();
     editor_->setFocus();
 }
 
+// Enter ends the rename here: the line edit would pass the key on to the pane, which would then
+// open the renamed item.
 bool TVirtualExplorerEasyListview::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == editor_ && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        CancelEdit();
-        return true;
+    if (watched == editor_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            CancelEdit();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CommitEdit();
+            return true;
+        }
     }
     return QAbstractScrollArea::eventFilter(watched, event);
 }
@@ -1012,12 +1056,11 @@ void TVirtualExplorerEasyListview::CommitEdit() {
     const std::string newName = editor_->text().toStdString();
     CancelEdit();
     if (newName == item.DisplayName()) return;
-    if (newName.empty() || newName == "." || newName == ".." || newName.find('/') != std::string::npos) {
-        MessageDlg(Format("The name \"%s\" cannot be used: a name may not be empty or contain \"/\".", {newName}),
-                   mtError, mbOK);
+    const std::string folder = CurrentFolder().FileSystemFolder();
+    if (const std::string problem = ValidateNewName(folder, newName); !problem.empty()) {
+        MessageDlg(problem, mtError, mbOK);
         return;
     }
-    const std::string folder = CurrentFolder().FileSystemFolder();
     const std::string oldName = item.NameInFolder();
     if (::renameat2(AT_FDCWD, item.ParsingName().c_str(), AT_FDCWD, (folder + "/" + newName).c_str(), RENAME_NOREPLACE) != 0) {
         MessageDlg(Format("Cannot rename \"%s\" to \"%s\": %s", {item.DisplayName(), newName, std::strerror(errno)}),
@@ -1060,15 +1103,11 @@ bool TVirtualExplorerEasyListview::TypeIncrementalSearch(const QString& text) {
 // ---- dragging ----------------------------------------------------------------------------------
 
 void TVirtualExplorerEasyListview::StartDrag() {
-    QList<QUrl> urls;
-    for (const std::string& path : SelectedPathList()) {
-        if (IsFileSystemPath(path)) urls.push_back(QUrl::fromLocalFile(QFile::decodeName(path.c_str())));
-    }
-    if (urls.isEmpty()) return;
-    auto* dragged = new QMimeData;
-    dragged->setUrls(urls);
+    const std::vector<std::string> files = fileActions_->SelectedFiles();
+    if (files.empty()) return;
     QDrag drag(this);
-    drag.setMimeData(dragged);
+    drag.setMimeData(MakeFilesMimeData(files, false));
+    // The drop target carries the operation out; a move leaves nothing for the source to do.
     drag.exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
     if (OnOLEDragEnd) GuardedCall([this] { OnOLEDragEnd(this); });
 }
@@ -1079,8 +1118,12 @@ void TVirtualExplorerEasyListview::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TVirtualExplorerEasyListview::dragMoveEvent(QDragMoveEvent* event) {
-    // Dropping is the file operations' business; until then nothing is dropped here.
-    event->ignore();
+    fileActions_->DragMove(event);
+}
+
+void TVirtualExplorerEasyListview::dropEvent(QDropEvent* event) {
+    GuardedCall([&] { fileActions_->Drop(event); });
+    SetCursor(crDefault);
 }
 
 void TVirtualExplorerEasyListview::focusOutEvent(QFocusEvent* event) {
@@ -1119,6 +1162,38 @@ void TVirtualExplorerEasyListview::BrowseToPath(const std::string& path, bool se
     if (!pendingSelect_.empty() && item && item->IsFolder()) {
         pendingSelect_.clear();  // a folder is shown, not selected in its parent
     }
+}
+
+TEasyItem TVirtualExplorerEasyListview::ItemAtViewportPoint(QPoint point) {
+    const int row = layout_.RowAt(ContentPoint(point));
+    return row >= 0 ? ItemAtIndex(order_.ModelIndexAt(row)) : TEasyItem();
+}
+
+void TVirtualExplorerEasyListview::NewFolderInPath(const std::string& path) {
+    if (!IsFileSystemPath(path)) return;  // virtual folders hold no folders of their own
+    const std::string made = MakeNewFolder(path);
+    if (CurrentFolder().FileSystemFolder() != path) return;
+    EditWhenListed(made);
+    // Brought in now rather than when the change notifier reports it.
+    FolderChanged({CurrentFolder().ParsingName(), false, {made.substr(made.find_last_of('/') + 1)}});
+}
+
+void TVirtualExplorerEasyListview::PasteIntoCurrentFolder() {
+    if (CurrentFolder().CopyAllowed()) fileActions_->PasteInto(CurrentFolder().FileSystemFolder());
+}
+
+void TVirtualExplorerEasyListview::EditWhenListed(const std::string& parsingName) {
+    pendingEdit_ = parsingName;
+    EditPendingTarget();
+}
+
+void TVirtualExplorerEasyListview::EditPendingTarget() {
+    if (pendingEdit_.empty()) return;
+    const TEasyItem target = ItemForPath(pendingEdit_);
+    if (!target) return;  // still on its way
+    pendingEdit_.clear();
+    SelectOnlyRow(order_.RowOf(target.Index()));
+    EditItem(target);
 }
 
 void TVirtualExplorerEasyListview::SelectPendingTarget() {

@@ -27,6 +27,8 @@ class QLineEdit;
 class QTimer;
 class QRubberBand;
 class QStandardItemModel;
+class TPaneFileActions;
+class TPopupMenu;
 class TVirtualExplorerCombobox;
 class TVirtualExplorerEasyListview;
 
@@ -170,6 +172,21 @@ public:
 
     // Opens the item as a double click would: a folder in this pane, a file with its application.
     void OpenItem(TEasyItem item);
+    // The item under a point of the viewport, or none.
+    TEasyItem ItemAtViewportPoint(QPoint point);
+
+    // The menu over empty space (the selected items have a menu of their own); its OnPopup runs
+    // before it shows.
+    TPopupMenu* PopupMenu = nullptr;
+
+    // Makes a folder with a free name ("New Folder", "New Folder (2)", …) in the folder at the
+    // path; when this pane shows that folder, the new one is selected and renamed in place.
+    void NewFolderInPath(const std::string& path);
+    // Copies the files on the clipboard into the folder shown, or moves them when they were cut.
+    void PasteIntoCurrentFolder();
+    // Selects the item once it is listed and starts renaming it in place.
+    void EditWhenListed(const std::string& parsingName);
+    TPaneFileActions& FileActions() { return *fileActions_; }
 
     // Starts renaming the item in place: Enter or leaving the editor renames it on disk, Escape
     // cancels. Also F2, and a click on the caption of the one selected item.
@@ -205,6 +222,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
@@ -248,6 +266,8 @@ private:
     void StartDrag();
     void ShowHeaderMenu(QPoint position);
     void SelectPendingTarget();
+    void EditPendingTarget();
+    bool FileKey(QKeyEvent* event, TShiftState shift);
 
     int style_ = elsList;
     TPaneOrder order_;
@@ -284,6 +304,8 @@ private:
     QPoint pressPoint_;
     bool mayDrag_ = false;
     std::string pendingSelect_;  // parsing name to select once the listing has come in
+    std::string pendingEdit_;    // parsing name to rename once the listing has it
+    std::unique_ptr<TPaneFileActions> fileActions_;
 
     QPointer<TVirtualExplorerCombobox> pathBox_;
     TExplorerOptions options_ = eloBrowseExecuteFolder | eloExecuteOnDblClick | eloThreadedEnumeration;

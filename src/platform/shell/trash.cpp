@@ -2,12 +2,18 @@
 
 #include <QStorageInfo>
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+
+#include "platform/text/utf8.h"
 
 namespace trash {
 
@@ -127,6 +133,243 @@ void EmptyAllTrashFolders() {
     for (const std::string& folder : TrashFolders(HomeTrashFolder(), roots, ::getuid())) {
         EmptyTrashFolder(folder);
     }
+}
+
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+constexpr std::size_t kMaxNameBytes = NAME_MAX;
+constexpr std::string_view kInfoSuffix = ".trashinfo";
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+
+private:
+    int fd_;
+};
+
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The device of the path, or of its nearest existing ancestor when it is not made yet.
+bool DeviceOfNearest(std::string path, dev_t& device) {
+    struct stat info {};
+    while (::stat(path.c_str(), &info) != 0) {
+        if (path == "/" || path.empty()) return false;
+        path = ParentOf(path);
+    }
+    device = info.st_dev;
+    return true;
+}
+
+// The highest folder above `folder` still on the same file system: the volume's $topdir.
+std::string TopDirectory(std::string folder, dev_t device) {
+    struct stat info {};
+    while (folder != "/") {
+        const std::string up = ParentOf(folder);
+        if (::stat(up.c_str(), &info) != 0 || info.st_dev != device) break;
+        folder = up;
+    }
+    return folder;
+}
+
+bool IsOwnRealFolder(const std::string& path) {
+    struct stat info {};
+    return IsRealFolder(path, info) && info.st_uid == ::getuid();
+}
+
+bool MakeOwnFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    return IsOwnRealFolder(path);
+}
+
+bool MakeFolderPath(const std::string& path) {
+    for (std::size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        ::mkdir(path.substr(0, slash).c_str(), 0700);
+    }
+    return MakeOwnFolder(path);
+}
+
+std::string LocalTimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    struct tm local {};
+    ::localtime_r(&now, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+    return text;
+}
+
+// Cuts the text to at most `bytes` bytes without splitting a UTF-8 character.
+std::string CutAtCharacter(std::string_view text, std::size_t bytes) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t next = end + utf8::CharLength(text, end);
+        if (next > bytes) break;
+        end = next;
+    }
+    return std::string(text.substr(0, end));
+}
+
+// The name tried in files/ at the given attempt: "a.txt", then "a.2.txt", "a.3.txt"…, short
+// enough that the info file's name stays within the file system's limit.
+std::string TrashName(std::string_view name, int attempt) {
+    std::size_t dot = name.rfind('.');
+    if (dot == 0 || dot == std::string_view::npos) dot = name.size();
+    const std::string_view extension = name.substr(dot);
+    const std::string number = attempt > 1 ? "." + std::to_string(attempt) : "";
+    const std::size_t room = kMaxNameBytes - kInfoSuffix.size();
+    if (name.size() + number.size() <= room) {
+        return std::string(name.substr(0, dot)) + number + std::string(extension);
+    }
+    const std::size_t extensionRoom = std::min(extension.size(), room / 2);
+    const std::string tail = CutAtCharacter(extension, extensionRoom);
+    return CutAtCharacter(name.substr(0, dot), room - number.size() - tail.size()) + number + tail;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+enum class TrashResult { Done, WrongDevice, Failed };
+
+// Puts the item into one trash folder; the item is renamed, never copied.
+TrashResult TrashInto(const std::string& trashFolder, const std::string& topDir,
+                      const std::string& item, std::string& error) {
+    const auto fail = [&error](int code) {
+        error = ErrorText(code);
+        return code == EXDEV ? TrashResult::WrongDevice : TrashResult::Failed;
+    };
+    const Descriptor trash(::open(trashFolder.c_str(), kFolderFlags));
+    if (!trash.Valid()) return fail(errno);
+    for (const char* part : {"files", "info"}) {
+        if (::mkdirat(trash.Get(), part, 0700) != 0 && errno != EEXIST) return fail(errno);
+    }
+    const Descriptor files(::openat(trash.Get(), "files", kFolderFlags));
+    const Descriptor info(::openat(trash.Get(), "info", kFolderFlags));
+    if (!files.Valid() || !info.Valid()) return fail(errno);
+
+    const std::string stored = topDir.empty() ? item
+                               : topDir == "/" ? item.substr(1)
+                                               : item.substr(topDir.size() + 1);
+    const std::string content = "[Trash Info]\nPath=" + EncodeTrashInfoPath(stored) +
+                                "\nDeletionDate=" + LocalTimeStamp() + "\n";
+    const std::string name = item.substr(item.rfind('/') + 1);
+    struct stat taken {};
+    for (int attempt = 1; attempt < 100000; ++attempt) {
+        const std::string candidate = TrashName(name, attempt);
+        if (::fstatat(files.Get(), candidate.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
+        const std::string infoName = candidate + std::string(kInfoSuffix);
+        const int infoFile = ::openat(info.Get(), infoName.c_str(),
+                                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (infoFile < 0 && errno == EEXIST) continue;
+        if (infoFile < 0) return fail(errno);
+        const bool written = WriteAll(infoFile, content);
+        const int writeError = errno;
+        if (::close(infoFile) != 0 || !written) {
+            const int code = written ? errno : writeError;
+            ::unlinkat(info.Get(), infoName.c_str(), 0);
+            return fail(code);
+        }
+        int renamed = ::renameat2(AT_FDCWD, item.c_str(), files.Get(), candidate.c_str(),
+                                  RENAME_NOREPLACE);
+        if (renamed != 0 && errno == EINVAL) {
+            // No RENAME_NOREPLACE on this file system: the name was free a moment ago.
+            renamed = ::renameat(AT_FDCWD, item.c_str(), files.Get(), candidate.c_str());
+        }
+        if (renamed == 0) return TrashResult::Done;
+        const int renameError = errno;
+        ::unlinkat(info.Get(), infoName.c_str(), 0);
+        if (renameError != EEXIST) return fail(renameError);
+    }
+    error = "no free name in the trash";
+    return TrashResult::Failed;
+}
+
+// The trash folders of the volume's $topdir that may take the user's items, made when missing.
+std::vector<std::string> VolumeTrashFolders(const std::string& topDir) {
+    std::vector<std::string> folders;
+    const std::string uidText = std::to_string(::getuid());
+    const std::string shared = JoinPath(topDir, ".Trash");
+    struct stat info {};
+    if (IsRealFolder(shared, info) && (info.st_mode & S_ISVTX) != 0) {
+        const std::string own = JoinPath(shared, uidText);
+        if (MakeOwnFolder(own)) folders.push_back(own);
+    }
+    const std::string personal = JoinPath(topDir, ".Trash-" + uidText);
+    if (MakeOwnFolder(personal)) folders.push_back(personal);
+    return folders;
+}
+
+}  // namespace
+
+std::string EncodeTrashInfoPath(std::string_view path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(path.size());
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
+                           c == '~' || c == '/';
+        if (plain) {
+            encoded += c;
+        } else {
+            encoded += '%';
+            encoded += kHex[byte >> 4];
+            encoded += kHex[byte & 0x0F];
+        }
+    }
+    return encoded;
+}
+
+std::string MoveToTrash(const std::string& path) {
+    std::string item = path;
+    while (item.size() > 1 && item.back() == '/') item.pop_back();
+    const std::string name = item.substr(item.rfind('/') + 1);
+    if (item.empty() || item[0] != '/' || name.empty() || name == "." || name == "..") {
+        return "it is not a file or folder";
+    }
+    struct stat info {};
+    if (::lstat(item.c_str(), &info) != 0) return ErrorText(errno);
+    char* parent = ::realpath(ParentOf(item).c_str(), nullptr);
+    if (parent == nullptr) return ErrorText(errno);
+    const std::string folder = parent;
+    std::free(parent);
+    item = JoinPath(folder, name);
+
+    std::string error = "there is no trash on its volume";
+    const std::string home = HomeTrashFolder();
+    dev_t homeDevice = 0;
+    if (DeviceOfNearest(home, homeDevice) && homeDevice == info.st_dev) {
+        if (!MakeFolderPath(home)) return "the trash folder \"" + home + "\" cannot be made";
+        const TrashResult result = TrashInto(home, "", item, error);
+        if (result != TrashResult::WrongDevice) return result == TrashResult::Done ? "" : error;
+    }
+    const std::string topDir = TopDirectory(folder, info.st_dev);
+    for (const std::string& trashFolder : VolumeTrashFolders(topDir)) {
+        if (TrashInto(trashFolder, topDir, item, error) == TrashResult::Done) return "";
+    }
+    return error;
 }
 
 void SetVolumeRootsSource(std::function<std::vector<std::string>()> source) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -25,6 +26,16 @@ void EmptyTrashFolder(const std::string& trashFolder);
 
 // Empties every trash folder of the user, now, on the calling thread.
 void EmptyAllTrashFolders();
+
+// Moves the item into the trash that takes items of its file system: the home trash when the item
+// lies on the home trash's file system, otherwise $topdir/.Trash/$uid (only under a real sticky
+// $topdir/.Trash) or $topdir/.Trash-$uid (made 0700 when missing; only a real folder of ours).
+// The info file is made first and removed again when the item cannot follow. Returns an empty
+// text on success, otherwise the reason the item was left where it is; it is never deleted.
+std::string MoveToTrash(const std::string& path);
+
+// The Path= value of a trash info file: every byte but unreserved characters and "/" as %XX.
+std::string EncodeTrashInfoPath(std::string_view path);
 
 // The mount points of the mounted volumes. Tests point this elsewhere so that the real trash
 // folders are never touched; an empty function restores the real list.

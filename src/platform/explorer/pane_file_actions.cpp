@@ -1,0 +1,239 @@
+#include "platform/explorer/pane_file_actions.h"
+
+#include <QDesktopServices>
+#include <QDropEvent>
+#include <QFile>
+#include <QIcon>
+#include <QMenu>
+#include <QMimeData>
+#include <QMimeDatabase>
+#include <QUrl>
+#include <sys/stat.h>
+
+#include "platform/explorer/explorer_pane.h"
+#include "platform/explorer/file_operation_runner.h"
+#include "platform/explorer/properties_dialog.h"
+#include "platform/framework/application.h"
+#include "platform/framework/message_box.h"
+#include "platform/shell/desktop_entry.h"
+#include "platform/shell/file_clipboard.h"
+#include "platform/shell/shell_item.h"
+#include "platform/shell/volumes.h"
+#include "platform/text/format.h"
+
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// Items that are entries of a folder on disk, which may be moved, renamed or deleted; volumes and
+// virtual folders may not.
+bool IsMovable(const TNamespace& item) { return item.Kind() == ItemKind::File; }
+
+}  // namespace
+
+fileops::Kind DropKindFor(Qt::KeyboardModifiers modifiers, bool sameFileSystem) {
+    const bool ctrl = modifiers & Qt::ControlModifier;
+    const bool shift = modifiers & Qt::ShiftModifier;
+    if (ctrl && shift) return fileops::Kind::Link;
+    if (ctrl) return fileops::Kind::Copy;
+    if (shift) return fileops::Kind::Move;
+    return sameFileSystem ? fileops::Kind::Move : fileops::Kind::Copy;
+}
+
+bool OnSameFileSystem(const std::vector<std::string>& sources, const std::string& folder) {
+    struct stat target {};
+    if (::stat(folder.c_str(), &target) != 0) return false;
+    for (const std::string& source : sources) {
+        struct stat facts {};
+        if (::lstat(source.c_str(), &facts) != 0 || facts.st_dev != target.st_dev) return false;
+    }
+    return true;
+}
+
+std::vector<std::string> TPaneFileActions::SelectedFiles() const {
+    std::vector<std::string> files;
+    for (const std::string& path : pane_.SelectedPathList()) {
+        if (IsFileSystemPath(path)) files.push_back(path);
+    }
+    return files;
+}
+
+void TPaneFileActions::Run(fileops::Request request, bool clearCutAfter) {
+    if (request.sources.empty()) return;
+    TFileOperation* operation = TFileOperation::Start(std::move(request), pane_.window());
+    if (clearCutAfter) {
+        operation->OnFinished = [](const fileops::Outcome& outcome) {
+            if (!outcome.cancelled && outcome.failures.empty()) ClearCutFromClipboard();
+        };
+    }
+}
+
+void TPaneFileActions::CopyToClipboard(bool cut) {
+    std::vector<std::string> files;
+    for (TEasyItem item = pane_.FirstSelectedItem(); item; item = pane_.NextSelectedItem(item)) {
+        const TNamespace* entry = pane_.ItemNamespace(item);
+        if (entry == nullptr || !IsFileSystemPath(entry->ParsingName())) continue;
+        if (cut && !IsMovable(*entry)) continue;
+        files.push_back(entry->ParsingName());
+    }
+    if (!files.empty()) PutFilesOnClipboard(files, cut);
+}
+
+void TPaneFileActions::PasteInto(const std::string& folder) {
+    if (!IsFileSystemPath(folder)) return;
+    const ClipboardFiles held = ClipboardFilesNow();
+    if (held.paths.empty()) return;
+    Run({held.cut ? fileops::Kind::Move : fileops::Kind::Copy, held.paths, folder}, held.cut);
+}
+
+void TPaneFileActions::TrashSelected() {
+    std::vector<std::string> files;
+    for (TEasyItem item = pane_.FirstSelectedItem(); item; item = pane_.NextSelectedItem(item)) {
+        const TNamespace* entry = pane_.ItemNamespace(item);
+        if (entry != nullptr && IsMovable(*entry)) files.push_back(entry->ParsingName());
+    }
+    Run({fileops::Kind::Trash, files, {}});
+}
+
+void TPaneFileActions::DeleteSelected() {
+    std::vector<std::string> files;
+    std::string firstName;
+    for (TEasyItem item = pane_.FirstSelectedItem(); item; item = pane_.NextSelectedItem(item)) {
+        const TNamespace* entry = pane_.ItemNamespace(item);
+        if (entry == nullptr || !IsMovable(*entry)) continue;
+        if (files.empty()) firstName = entry->DisplayName();
+        files.push_back(entry->ParsingName());
+    }
+    if (files.empty()) return;
+    const std::string question =
+        files.size() == 1 ? Format("Delete \"%s\" for good? It does not go to the trash.", {firstName})
+                          : Format("Delete these %d items for good? They do not go to the trash.",
+                                   {static_cast<int>(files.size())});
+    if (MessageDlg(question, mtConfirmation, mbYes | mbNo) != mrYes) return;
+    Run({fileops::Kind::Delete, files, {}});
+}
+
+// ---- the item menu -------------------------------------------------------------------------------
+
+void TPaneFileActions::ShowItemMenu(QPoint screenPoint) {
+    std::vector<const TNamespace*> items;
+    for (TEasyItem item = pane_.FirstSelectedItem(); item; item = pane_.NextSelectedItem(item)) {
+        if (const TNamespace* entry = pane_.ItemNamespace(item)) items.push_back(entry);
+    }
+    if (items.empty()) return;
+    const TNamespace first = *items.front();
+    const TEasyItem firstItem = pane_.FirstSelectedItem();
+    bool allMovable = true;
+    bool allOnDisk = true;
+    for (const TNamespace* item : items) {
+        allMovable = allMovable && IsMovable(*item);
+        allOnDisk = allOnDisk && IsFileSystemPath(item->ParsingName());
+    }
+
+    QMenu menu(&pane_);
+    QAction* open = menu.addAction(QStringLiteral("Open"), [this, firstItem] { pane_.OpenItem(firstItem); });
+    QFont bold = open->font();
+    bold.setBold(true);
+    open->setFont(bold);
+    if (!first.IsFolder() && items.size() == 1) {
+        QMenu* openWith = menu.addMenu(QStringLiteral("Open With"));
+        const std::string mime = QMimeDatabase()
+                                     .mimeTypeForFile(QFile::decodeName(first.ParsingName().c_str()))
+                                     .name()
+                                     .toStdString();
+        const std::string file = first.ParsingName();
+        for (const DesktopEntry& application : ApplicationsForMimeType(mime)) {
+            openWith->addAction(QIcon::fromTheme(Text(application.icon)), Text(application.name),
+                                [application, file] { GuardedCall([&] { Launch(application, {file}); }); });
+        }
+        openWith->setEnabled(!openWith->isEmpty());
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Cut"), [this] { GuardedCall([this] { CopyToClipboard(true); }); })
+        ->setEnabled(allMovable);
+    menu.addAction(QStringLiteral("Copy"), [this] { GuardedCall([this] { CopyToClipboard(false); }); })
+        ->setEnabled(allOnDisk);
+    if (items.size() == 1 && first.IsFolder()) {
+        const std::string folder = first.ParsingName();
+        menu.addAction(QStringLiteral("Paste"), [this, folder] { GuardedCall([&] { PasteInto(folder); }); })
+            ->setEnabled(allOnDisk && ClipboardHasFiles());
+    }
+    menu.addSeparator();
+    menu.addAction(QIcon::fromTheme(QStringLiteral("user-trash")), QStringLiteral("Move to Trash"),
+                   [this] { GuardedCall([this] { TrashSelected(); }); })
+        ->setEnabled(allMovable);
+    menu.addAction(QIcon::fromTheme(QStringLiteral("edit-delete")), QStringLiteral("Delete"),
+                   [this] { GuardedCall([this] { DeleteSelected(); }); })
+        ->setEnabled(allMovable);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Rename"), [this, firstItem] { pane_.EditItem(firstItem); })
+        ->setEnabled(items.size() == 1 && allMovable);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Properties"), [this, first] {
+        GuardedCall([&] { ShowPropertiesDialog(first, pane_.window()); });
+    });
+    menu.exec(screenPoint);
+}
+
+// ---- dropping ------------------------------------------------------------------------------------
+
+std::vector<std::string> TPaneFileActions::DroppedFiles(const QMimeData* data) const {
+    return data != nullptr ? FilesFromMimeData(data).paths : std::vector<std::string>();
+}
+
+std::string TPaneFileActions::DropFolderAt(QPoint viewportPoint) const {
+    const TEasyItem item = pane_.ItemAtViewportPoint(viewportPoint);
+    if (const TNamespace* entry = pane_.ItemNamespace(item)) {
+        if (entry->IsFolder() && IsFileSystemPath(entry->ParsingName())) {
+            return entry->Kind() == ItemKind::Volume ? entry->FileSystemFolder() : entry->ParsingName();
+        }
+        return {};
+    }
+    const TNamespace& shown = pane_.CurrentFolder();
+    if (!shown.CopyAllowed()) return {};
+    return shown.FileSystemFolder();
+}
+
+void TPaneFileActions::DragMove(QDropEvent* event) {
+    const std::vector<std::string> files = DroppedFiles(event->mimeData());
+    const std::string folder = files.empty() ? std::string() : DropFolderAt(event->position().toPoint());
+    bool refused = folder.empty();
+    for (const std::string& file : files) {
+        // Onto itself, or back into the folder it comes from: nothing to do.
+        if (file == folder || (FolderOf(file) == folder && !(event->modifiers() & Qt::ControlModifier))) {
+            refused = true;
+        }
+    }
+    if (refused) {
+        event->ignore();
+        return;
+    }
+    const fileops::Kind kind = DropKindFor(event->modifiers(), OnSameFileSystem(files, folder));
+    Qt::DropAction action = kind == fileops::Kind::Move   ? Qt::MoveAction
+                            : kind == fileops::Kind::Link ? Qt::LinkAction
+                                                          : Qt::CopyAction;
+    // A source that offers fewer actions (many programs offer only copies) gets a copy.
+    if (!(event->possibleActions() & action)) action = Qt::CopyAction;
+    if (!(event->possibleActions() & action)) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(action);
+    event->accept();
+}
+
+void TPaneFileActions::Drop(QDropEvent* event) {
+    DragMove(event);
+    if (!event->isAccepted()) return;
+    const std::vector<std::string> files = DroppedFiles(event->mimeData());
+    const std::string folder = DropFolderAt(event->position().toPoint());
+    const fileops::Kind kind = event->dropAction() == Qt::MoveAction   ? fileops::Kind::Move
+                               : event->dropAction() == Qt::LinkAction ? fileops::Kind::Link
+                                                                       : fileops::Kind::Copy;
+    Run({kind, files, folder});
+}

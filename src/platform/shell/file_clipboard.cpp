@@ -1,0 +1,198 @@
+#include "platform/shell/file_clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+constexpr char kUriListFormat[] = "text/uri-list";
+constexpr char kGnomeFilesFormat[] = "x-special/gnome-copied-files";
+constexpr char kKdeCutFormat[] = "application/x-kde-cutselection";
+
+bool IsAsciiAlphanumeric(unsigned char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Only the characters no reader can misread stay as they are; everything else, including bytes
+// of broken UTF-8, is percent-encoded, so any name survives the round trip.
+bool KeptInUri(unsigned char c) {
+    return IsAsciiAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
+}
+
+QByteArray FileUri(const std::string& path) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    QByteArray uri("file://");
+    uri.reserve(uri.size() + static_cast<qsizetype>(path.size()));
+    for (const unsigned char c : path) {
+        if (KeptInUri(c)) {
+            uri.append(static_cast<char>(c));
+        } else {
+            uri.append('%');
+            uri.append(kHex[c >> 4]);
+            uri.append(kHex[c & 0xF]);
+        }
+    }
+    return uri;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string PercentDecoded(std::string_view text) {
+    std::string bytes;
+    bytes.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            const int high = HexValue(text[i + 1]);
+            const int low = HexValue(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                bytes.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        bytes.push_back(text[i]);
+    }
+    return bytes;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != prefix[i]) return false;
+    }
+    return true;
+}
+
+std::string_view Trimmed(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return {};
+    const auto last = text.find_last_not_of(kBlanks);
+    return text.substr(first, last - first + 1);
+}
+
+// The path of a "file:" URI of this machine ("file:///p", "file://localhost/p", "file:/p").
+std::optional<std::string> LocalPathOf(std::string_view uri) {
+    uri = Trimmed(uri);
+    if (!StartsWithNoCase(uri, "file:")) return std::nullopt;
+    std::string_view rest = uri.substr(5);
+    if (rest.starts_with("//")) {
+        rest.remove_prefix(2);
+        const auto slash = rest.find('/');
+        if (slash == std::string_view::npos) return std::nullopt;
+        const std::string_view host = rest.substr(0, slash);
+        if (!host.empty() && !(host.size() == 9 && StartsWithNoCase(host, "localhost"))) return std::nullopt;
+        rest.remove_prefix(slash);
+    }
+    if (!rest.starts_with('/')) return std::nullopt;
+    rest = rest.substr(0, rest.find_first_of("?#"));
+    std::string path = PercentDecoded(rest);
+    if (path.find('\0') != std::string::npos) return std::nullopt;
+    return path;
+}
+
+std::vector<std::string> LocalPathsOfLines(std::string_view text) {
+    std::vector<std::string> paths;
+    while (!text.empty()) {
+        const auto end = text.find('\n');
+        const std::string_view line = Trimmed(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+        if (line.empty() || line.front() == '#') continue;
+        if (auto path = LocalPathOf(line)) paths.push_back(std::move(*path));
+    }
+    return paths;
+}
+
+std::string_view ViewOf(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+}
+
+struct GnomeList {
+    bool cut = false;
+    std::vector<std::string> paths;
+};
+
+// "copy" or "cut" on the first line, then one URI per line.
+std::optional<GnomeList> ReadGnomeList(const QMimeData& data) {
+    if (!data.hasFormat(kGnomeFilesFormat)) return std::nullopt;
+    const QByteArray bytes = data.data(kGnomeFilesFormat);
+    std::string_view text = ViewOf(bytes);
+    const auto end = text.find('\n');
+    const std::string_view action = Trimmed(text.substr(0, end));
+    if (action != "cut" && action != "copy") return std::nullopt;
+    GnomeList list;
+    list.cut = action == "cut";
+    if (end != std::string_view::npos) list.paths = LocalPathsOfLines(text.substr(end + 1));
+    return list;
+}
+
+bool KdeCutMarked(const QMimeData& data) {
+    if (!data.hasFormat(kKdeCutFormat)) return false;
+    const QByteArray bytes = data.data(kKdeCutFormat);
+    return Trimmed(ViewOf(bytes)).starts_with('1');
+}
+
+QClipboard* Clipboard() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+}
+
+}  // namespace
+
+QMimeData* MakeFilesMimeData(const std::vector<std::string>& paths, bool cut) {
+    QByteArray uriList;
+    QByteArray gnomeList(cut ? "cut" : "copy");
+    std::string plainText;
+    for (const std::string& path : paths) {
+        const QByteArray uri = FileUri(path);
+        uriList += uri + "\r\n";
+        gnomeList += '\n' + uri;
+        if (!plainText.empty()) plainText += '\n';
+        plainText += path;
+    }
+    auto* data = new QMimeData;
+    data->setData(kUriListFormat, uriList);
+    data->setData(kGnomeFilesFormat, gnomeList);
+    data->setData(kKdeCutFormat, cut ? "1" : "0");
+    data->setText(QString::fromUtf8(plainText.data(), static_cast<qsizetype>(plainText.size())));
+    return data;
+}
+
+ClipboardFiles FilesFromMimeData(const QMimeData* data) {
+    if (data == nullptr) return {};
+    ClipboardFiles files;
+    const std::optional<GnomeList> gnome = ReadGnomeList(*data);
+    if (gnome) files.paths = gnome->paths;
+    if (files.paths.empty() && data->hasFormat(kUriListFormat)) {
+        files.paths = LocalPathsOfLines(ViewOf(data->data(kUriListFormat)));
+    }
+    if (files.paths.empty()) return {};
+    files.cut = gnome ? gnome->cut : KdeCutMarked(*data);
+    return files;
+}
+
+ClipboardFiles ClipboardFilesNow() {
+    QClipboard* clipboard = Clipboard();
+    return clipboard ? FilesFromMimeData(clipboard->mimeData(QClipboard::Clipboard)) : ClipboardFiles{};
+}
+
+bool ClipboardHasFiles() { return !ClipboardFilesNow().paths.empty(); }
+
+void PutFilesOnClipboard(const std::vector<std::string>& paths, bool cut) {
+    QClipboard* clipboard = Clipboard();
+    if (clipboard != nullptr) clipboard->setMimeData(MakeFilesMimeData(paths, cut), QClipboard::Clipboard);
+}
+
+void ClearCutFromClipboard() {
+    QClipboard* clipboard = Clipboard();
+    if (clipboard && ClipboardFilesNow().cut) clipboard->clear(QClipboard::Clipboard);
+}
