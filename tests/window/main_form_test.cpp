@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
+#include <QCursor>
+#include <QDialog>
 #include <QDir>
+#include <QLineEdit>
+#include <QToolBar>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -13,6 +18,8 @@
 
 #include "config/app_manager.h"
 #include "config/data_folder.h"
+#include "platform/framework/exceptions.h"
+#include "platform/shell/file_clipboard.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -373,9 +380,117 @@ TEST_F(MainForm, TabPopupActsOnThePressedTabAndFirstStartFocusLeavesTabsAlone) {
     form->FocusBrowser(first, true, true);
 }
 
-TEST_F(MainForm, ClosingStopsTheTimers) {
+TEST_F(MainForm, FileCommandsActOnTheActivePaneWhereItemsMayBeMade) {
     ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder tree, source;
+    WriteTextFile(source / "pasted.txt", "p");
+    form->FocusBrowser(1, false, false);
+    BrowseAndWait(form->Browser1, tree.Path());
+    ASSERT_EQ(form->TabSet->FullPaths()[static_cast<std::size_t>(form->TabSet->TabIndex())], tree.Path());
+
+    // The pane menu offers New Folder in a folder that takes new items, and Paste only with files
+    // on the clipboard.
+    QApplication::clipboard()->clear();
+    form->BrowserPopupPopup();
+    EXPECT_TRUE(form->NewFolderMenuItem->Enabled);
+    EXPECT_FALSE(form->PasteMenuItem->Enabled);
+    PutFilesOnClipboard({source / "pasted.txt"}, false);
+    form->BrowserPopupPopup();
+    EXPECT_TRUE(form->PasteMenuItem->Enabled);
+
+    // Ctrl+V in the pane reaches the menu's Paste.
+    form->Browser1->setFocus();
+    QTest::keyClick(form->Browser1, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_TRUE(WaitUntil([&] { return Exists(tree / "pasted.txt"); }));
+    EXPECT_TRUE(Exists(source / "pasted.txt"));
+
+    // New Folder goes into the selected tab's folder and starts its rename.
+    form->CreateNewFolderExecute();
+    EXPECT_TRUE(Exists(tree / "New Folder"));
+    ASSERT_TRUE(WaitUntil([] { return form->Browser1->Editing(); }));
+    QTest::keyClick(form->Browser1->Editor(), Qt::Key_Escape);
+
+    // A middle click on empty space opens the New menu where items may be made.
+    const QPoint empty(form->Browser1->viewport()->width() - 5, form->Browser1->viewport()->height() - 5);
+    QTimer::singleShot(100, [] { form->VirtualShellNewMenu->close(); });
+    QTest::mouseClick(form->Browser1->viewport(), Qt::MiddleButton, {}, empty);
+    bool shown = false;
+    ASSERT_TRUE(WaitUntil([&] { return (shown = shown || form->VirtualShellNewMenu->isVisible()) && !form->VirtualShellNewMenu->isVisible(); }, 2000));
+    std::string target;
+    form->VirtualShellNewMenuCreateNewFile(form->VirtualShellNewMenu, "Folder", target);
+    EXPECT_EQ(target, tree.Path());
+
+    form->FolderPropertiesExecute();
+    auto* properties = qobject_cast<QDialog*>(QApplication::activeModalWidget() != nullptr ? QApplication::activeModalWidget()
+                                                                                         : nullptr);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->windowTitle().endsWith(" Properties") && window->isVisible()) properties = qobject_cast<QDialog*>(window);
+    }
+    ASSERT_NE(properties, nullptr);
+    properties->close();
+
+    // My Computer takes no new items: nothing is offered and nothing happens.
+    BrowseAndWait(form->Browser1, std::string(kComputerParsingName));
+    form->BrowserPopupPopup();
+    EXPECT_FALSE(form->NewFolderMenuItem->Enabled);
+    EXPECT_FALSE(form->PasteMenuItem->Enabled);
+    form->CreateNewFolderExecute();
+    QTest::mouseClick(form->Browser1->viewport(), Qt::MiddleButton, {}, empty);
+    ProcessEventsFor(100);
+    EXPECT_FALSE(form->VirtualShellNewMenu->isVisible());
+    QApplication::clipboard()->clear();
+}
+
+TEST_F(MainForm, ShellBarsFitTheirDockAndTheLauncherMenuNeedsAButtonUnderThePointer) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    form->DrivesToolbar->show();
+    form->LauncherToolbar->show();
+    form->ToolbarDockChanged(form->DrivesToolbar);  // in the left dock
+    ASSERT_GT(form->Drives->ButtonCount(), 0);
+    EXPECT_EQ(form->Drives->Width(), 22);
+    EXPECT_EQ(form->Drives->ButtonCaptionOptions(), 0u);
+    EXPECT_EQ(form->Drives->Height(), form->Drives->LastButtonGeometry().bottom() + 1 + 3);
+    form->addToolBar(Qt::TopToolBarArea, form->DrivesToolbar);  // the dock change lays it out
+    EXPECT_EQ(form->Drives->Height(), 22);
+    EXPECT_EQ(form->Drives->ButtonCaptionOptions(), coDriveLetterOnly);
+    EXPECT_EQ(form->Drives->Width(), form->Drives->LastButtonGeometry().right() + 1 + 3);
+
+    // An empty launcher reaches one button's size.
+    form->ToolbarDockChanged(form->LauncherToolbar);
+    EXPECT_EQ(form->Launcher->Width(), 23);
+    EXPECT_EQ(form->Launcher->Height(), 22);
+    EXPECT_THROW(form->LauncherPopupPopup(), EAbort);
+    form->addToolBar(Qt::BottomToolBarArea, form->LauncherToolbar);
+    EXPECT_EQ(form->Launcher->Height(), 22);
+    EXPECT_EQ(form->Launcher->Width(), 23);
+
+    // A new button lays the bar out again; the menu opens over it only.
+    TempFolder target;
+    form->Launcher->AddButton(target.Path());
+    ASSERT_EQ(form->Launcher->ButtonCount(), 1);
+    EXPECT_EQ(form->Launcher->Width(), form->Launcher->LastButtonGeometry().right() + 1 + 23);
+    QCursor::setPos(form->Launcher->mapToGlobal(QPoint(form->Launcher->Width() - 5, 11)));
+    EXPECT_THROW(form->LauncherPopupPopup(), EAbort);
+    QCursor::setPos(form->Launcher->mapToGlobal(form->Launcher->LastButtonGeometry().center()));
+    EXPECT_NO_THROW(form->LauncherPopupPopup());
+    form->DeleteLaunchItemClick();
+    EXPECT_EQ(form->Launcher->ButtonCount(), 0);
+    EXPECT_EQ(form->Launcher->Width(), 23);
+
+    // A drive button browses the active pane.
+    form->FocusBrowser(2, false, false);
+    form->Drives->Button(form->Drives->ButtonCount() - 1)->click();
+    ASSERT_TRUE(WaitUntil([] { return form->Browser2->CurrentFolder().ParsingName() ==
+                                      form->Drives->ButtonTarget(form->Drives->ButtonCount() - 1); }));
+    form->DrivesToolbar->hide();
+    form->LauncherToolbar->hide();
+}
+
+TEST_F(MainForm, ClosingStopsTheTimersAndSavesTheLauncher) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    form->Launcher->AddButton(root->Path());
     form->close();
+    EXPECT_NE(ReadTextFile(LauncherFile).find(root->Path()), std::string::npos);
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->ForegroundTimer->Enabled());
     EXPECT_FALSE(form->WorkTimer->Enabled());

@@ -228,12 +228,21 @@ TEST_F(ExplorerPane, RenamesInPlaceWithoutReplacingAnything) {
     EXPECT_FALSE(Exists(folder / "a.txt"));
     ASSERT_TRUE(WaitUntil([&] { return pane.ItemForPath(folder / "renamed.txt") && !pane.ItemForPath(folder / "a.txt"); }));
 
+    // Enter ends the rename and stays there: it does not open the renamed folder.
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, CenterOfRow(0));  // the focused item
+    ASSERT_EQ(pane.FocusItem(), pane.ItemForPath(folder / "sub"));
+    rename("sub", "folder");
+    ASSERT_TRUE(WaitUntil([&] { return bool(pane.ItemForPath(folder / "folder")); }));
+    ProcessEventsFor(50);
+    EXPECT_EQ(pane.CurrentFolder().ParsingName(), folder.Path());
+
     rename("b.txt", "c9.txt");  // taken: refused, nothing replaced
     EXPECT_EQ(ReadTextFile(folder / "c9.txt"), "c9.txt");
     EXPECT_EQ(ReadTextFile(folder / "b.txt"), "b.txt");
     rename("b.txt", "x/y");
+    rename("b.txt", "");
     EXPECT_TRUE(Exists(folder / "b.txt"));
-    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors.size(), 3u);
 
     pane.EditItem(pane.ItemForPath(folder / "b.txt"));
     pane.Editor()->setText("never.txt");
