@@ -18,6 +18,7 @@
 #include "platform/framework/save_file.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"
+#include "platform/text/percent.h"
 #include "platform/text/split.h"
 #include "platform/text/utf8.h"
 
@@ -36,14 +37,6 @@ struct KeyFileGroup {
         return nullptr;
     }
 };
-
-std::string_view Trimmed(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r";
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
-}
 
 std::vector<KeyFileGroup> ReadKeyFile(std::string_view text) {
     std::vector<KeyFileGroup> groups;
@@ -267,24 +260,6 @@ char FileFieldCode(const std::vector<ExecArgument>& arguments) {
         }
     }
     return 0;
-}
-
-// Any byte survives: only characters no reader can misread stay as they are.
-std::string FileUri(const std::string& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string uri = "file://";
-    for (const unsigned char c : path) {
-        const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
-                          c == '.' || c == '_' || c == '~' || c == '/';
-        if (kept) {
-            uri += static_cast<char>(c);
-        } else {
-            uri += '%';
-            uri += kHex[c >> 4];
-            uri += kHex[c & 0xF];
-        }
-    }
-    return uri;
 }
 
 std::vector<std::string> CommandLine(const DesktopEntry& entry, const std::vector<ExecArgument>& arguments,

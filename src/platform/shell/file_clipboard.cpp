@@ -6,79 +6,18 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/text/ascii.h"
+#include "platform/text/percent.h"
+#include "platform/text/split.h"
+
 namespace {
 
 constexpr char kUriListFormat[] = "text/uri-list";
 constexpr char kGnomeFilesFormat[] = "x-special/gnome-copied-files";
 constexpr char kKdeCutFormat[] = "application/x-kde-cutselection";
 
-bool IsAsciiAlphanumeric(unsigned char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// Only the characters no reader can misread stay as they are; everything else, including bytes
-// of broken UTF-8, is percent-encoded, so any name survives the round trip.
-bool KeptInUri(unsigned char c) {
-    return IsAsciiAlphanumeric(c) || c == '-' || c == '.' || c == '_' || c == '~' || c == '/';
-}
-
-QByteArray FileUri(const std::string& path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    QByteArray uri("file://");
-    uri.reserve(uri.size() + static_cast<qsizetype>(path.size()));
-    for (const unsigned char c : path) {
-        if (KeptInUri(c)) {
-            uri.append(static_cast<char>(c));
-        } else {
-            uri.append('%');
-            uri.append(kHex[c >> 4]);
-            uri.append(kHex[c & 0xF]);
-        }
-    }
-    return uri;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string PercentDecoded(std::string_view text) {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                bytes.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        bytes.push_back(text[i]);
-    }
-    return bytes;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r\n";
-    const auto first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos) return {};
-    const auto last = text.find_last_not_of(kBlanks);
-    return text.substr(first, last - first + 1);
+    return text.size() >= prefix.size() && ascii::EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
 }
 
 // The path of a "file:" URI of this machine ("file:///p", "file://localhost/p", "file:/p").
@@ -153,7 +92,7 @@ QMimeData* MakeFilesMimeData(const std::vector<std::string>& paths, bool cut) {
     QByteArray gnomeList(cut ? "cut" : "copy");
     std::string plainText;
     for (const std::string& path : paths) {
-        const QByteArray uri = FileUri(path);
+        const QByteArray uri = QByteArray::fromStdString(FileUri(path));
         uriList += uri + "\r\n";
         gnomeList += '\n' + uri;
         if (!plainText.empty()) plainText += '\n';

@@ -126,16 +126,6 @@ mode_t ReadUmask() {
     return static_cast<mode_t>(std::strtoul(status->c_str() + at + 6, nullptr, 8) & 0777);
 }
 
-std::string CutAtCharacter(std::string_view text, std::size_t bytes) {
-    std::size_t end = 0;
-    while (end < text.size()) {
-        const std::size_t next = end + utf8::CharLength(text, end);
-        if (next > bytes) break;
-        end = next;
-    }
-    return std::string(text.substr(0, end));
-}
-
 bool IsFolder(const struct stat& info) { return S_ISDIR(info.st_mode); }
 
 // Renames without replacing anything; where the file system cannot promise that (some network
@@ -995,7 +985,7 @@ std::string KeepBothName(const std::string& folder, const std::string& name) {
         const std::string candidate =
             suffix.size() + stem.size() <= NAME_MAX
                 ? stem + suffix
-                : CutAtCharacter(stem, NAME_MAX - std::min<std::size_t>(suffix.size(), NAME_MAX)) +
+                : utf8::CutAtCharacter(stem, NAME_MAX - std::min<std::size_t>(suffix.size(), NAME_MAX)) +
                       suffix;
         if (::lstat(JoinPath(folder, candidate).c_str(), &info) != 0) return candidate;
     }

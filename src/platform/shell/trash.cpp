@@ -13,6 +13,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/text/percent.h"
 #include "platform/text/utf8.h"
 
 namespace trash {
@@ -213,17 +214,6 @@ std::string LocalTimeStamp() {
     return text;
 }
 
-// Cuts the text to at most `bytes` bytes without splitting a UTF-8 character.
-std::string CutAtCharacter(std::string_view text, std::size_t bytes) {
-    std::size_t end = 0;
-    while (end < text.size()) {
-        const std::size_t next = end + utf8::CharLength(text, end);
-        if (next > bytes) break;
-        end = next;
-    }
-    return std::string(text.substr(0, end));
-}
-
 // The name tried in files/ at the given attempt: "a.txt", then "a.2.txt", "a.3.txt"…, short
 // enough that the info file's name stays within the file system's limit.
 std::string TrashName(std::string_view name, int attempt) {
@@ -236,8 +226,8 @@ std::string TrashName(std::string_view name, int attempt) {
         return std::string(name.substr(0, dot)) + number + std::string(extension);
     }
     const std::size_t extensionRoom = std::min(extension.size(), room / 2);
-    const std::string tail = CutAtCharacter(extension, extensionRoom);
-    return CutAtCharacter(name.substr(0, dot), room - number.size() - tail.size()) + number + tail;
+    const std::string tail = utf8::CutAtCharacter(extension, extensionRoom);
+    return utf8::CutAtCharacter(name.substr(0, dot), room - number.size() - tail.size()) + number + tail;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -271,7 +261,7 @@ TrashResult TrashInto(const std::string& trashFolder, const std::string& topDir,
     const std::string stored = topDir.empty() ? item
                                : topDir == "/" ? item.substr(1)
                                                : item.substr(topDir.size() + 1);
-    const std::string content = "[Trash Info]\nPath=" + EncodeTrashInfoPath(stored) +
+    const std::string content = "[Trash Info]\nPath=" + PercentEncodedPath(stored) +
                                 "\nDeletionDate=" + LocalTimeStamp() + "\n";
     const std::string name = item.substr(item.rfind('/') + 1);
     struct stat taken {};
@@ -322,25 +312,6 @@ std::vector<std::string> VolumeTrashFolders(const std::string& topDir) {
 
 }  // namespace
 
-std::string EncodeTrashInfoPath(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string encoded;
-    encoded.reserve(path.size());
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
-                           c == '~' || c == '/';
-        if (plain) {
-            encoded += c;
-        } else {
-            encoded += '%';
-            encoded += kHex[byte >> 4];
-            encoded += kHex[byte & 0x0F];
-        }
-    }
-    return encoded;
-}
 
 std::string MoveToTrash(const std::string& path) {
     std::string item = path;

@@ -34,9 +34,6 @@ void EmptyAllTrashFolders();
 // text on success, otherwise the reason the item was left where it is; it is never deleted.
 std::string MoveToTrash(const std::string& path);
 
-// The Path= value of a trash info file: every byte but unreserved characters and "/" as %XX.
-std::string EncodeTrashInfoPath(std::string_view path);
-
 // The mount points of the mounted volumes. Tests point this elsewhere so that the real trash
 // folders are never touched; an empty function restores the real list.
 void SetVolumeRootsSource(std::function<std::vector<std::string>()> source);

@@ -119,4 +119,14 @@ std::string Sanitized(std::string_view text) {
     return out;
 }
 
+std::string CutAtCharacter(std::string_view text, std::size_t bytes) {
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t next = end + CharLength(text, end);
+        if (next > bytes) break;
+        end = next;
+    }
+    return std::string(text.substr(0, end));
+}
+
 }  // namespace utf8

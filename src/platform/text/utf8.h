@@ -42,4 +42,7 @@ namespace utf8 {
 // The text with every byte that starts no valid character replaced by U+FFFD, for display.
 std::string Sanitized(std::string_view text);
 
+// The longest start of the text of at most `bytes` bytes that does not split a character.
+std::string CutAtCharacter(std::string_view text, std::size_t bytes);
+
 }  // namespace utf8

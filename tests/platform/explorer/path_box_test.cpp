@@ -15,6 +15,7 @@
 #include "platform/explorer/folder_browser.h"
 #include "platform/explorer/folder_history.h"
 #include "support/temp_folder.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -59,35 +60,6 @@ struct Tree {
         }
     }
     std::string operator/(std::string_view name) const { return root / name; }
-};
-
-// HOME and the XDG folders in a temporary folder, so the namespace's desktop is not the user's.
-class TempHome {
-public:
-    TempHome() {
-        MakeFolders(home_ / "Desktop");
-        Set("HOME", home_.Path());
-        Set("XDG_CONFIG_HOME", home_ / "config");
-    }
-    ~TempHome() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    void Set(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-
-    TempFolder home_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
 };
 
 TEST(PathBox, LinkingShowsThePaneFolderWithoutAnEventAndFollowsOnlyThatPane) {

@@ -20,37 +20,9 @@
 #include "platform/shell/file_clipboard.h"
 #include "platform/shell/shell_item.h"
 #include "support/temp_folder.h"
+#include "support/temp_home.h"
 
 namespace {
-
-// HOME in a temporary folder with a Desktop, so that the namespace's desktop is not the user's.
-class TempHome {
-public:
-    TempHome() {
-        MakeFolders(home_ / "Desktop");
-        Set("HOME", home_.Path());
-        Set("XDG_CONFIG_HOME", home_ / "config");
-    }
-    ~TempHome() {
-        for (const auto& [name, value] : saved_) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
-
-private:
-    void Set(const std::string& name, const std::string& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-
-    TempFolder home_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
 
 // Starts recorded instead of made.
 class RecordedStarts {

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/temp_folder.h"
+
+// HOME (with a Desktop folder) and XDG_CONFIG_HOME in a temporary folder for the life of the
+// object, so that the namespace's desktop and the user's folder settings are not the user's own.
+// The old values come back afterwards.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+private:
+    void Set(const std::string& name, const std::string& value);
+
+    TempFolder home_;
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
