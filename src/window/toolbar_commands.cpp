@@ -37,6 +37,11 @@ void TForm1::MakeShellBars() {
 
     for (QToolBar* bar : {DrivesToolbar, LauncherToolbar}) {
         connect(bar, &QToolBar::orientationChanged, this, [this, bar] { GuardedCall([&] { ToolbarDockChanged(bar); }); });
+        // However a bar comes to be shown (the window's own tool bar menu included), it is laid out
+        // for the dock it shows in.
+        connect(bar, &QToolBar::visibilityChanged, this, [this](bool visible) {
+            if (visible && AppManager != nullptr) GuardedCall([] { AppManager->RealignSideToolbars(); });
+        });
     }
 }
 
