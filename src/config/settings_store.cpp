@@ -1,9 +1,172 @@
 #include "config/settings_store.h"
 
+#include <QComboBox>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSplitter>
+#include <algorithm>
+#include <filesystem>
+
+#include "config/stored_value.h"
+#include "config/xml/xml_file.h"
 #include "platform/framework/message_box.h"
 #include "platform/text/ascii.h"
+#include "window/main_form.h"
 
-TKivroSettings::TKivroSettings() {
+namespace {
+
+constexpr const char* kRootName = "settings";
+
+const char* BooleanText(bool value) { return value ? "True" : "False"; }
+
+TKivroSetting NotFoundRow() { return TKivroSetting{"not found", {}, false, false, {}}; }
+
+// The right pane's panel gets its width from the splitter, which can only divide a width it has:
+// before the window is first laid out, and while the panel is hidden, the wanted width waits here
+// and is given as soon as the splitter lays out both panels.
+class PendingRightFrameWidth : public QObject {
+public:
+    static constexpr const char* kName = "PendingRightFrameWidth";
+
+    PendingRightFrameWidth(QSplitter& split, QWidget& right, int width)
+        : QObject(&split), split_(split), right_(right), width_(width) {
+        setObjectName(QString::fromLatin1(kName));
+        split_.installEventFilter(this);
+    }
+
+    static PendingRightFrameWidth* Of(const QSplitter& split) {
+        return dynamic_cast<PendingRightFrameWidth*>(
+            split.findChild<QObject*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly));
+    }
+
+    int Width() const { return width_; }
+    void SetWidth(int width) { width_ = width; }
+
+    // Gives the width when the splitter can; afterwards this object is gone.
+    void TryToGive() {
+        if (!split_.isVisible() || !right_.isVisibleTo(&split_) || split_.width() <= 0) return;
+        const int available = split_.contentsRect().width() - split_.handleWidth();
+        const int right = std::min(width_, std::max(available, 0));
+        split_.setSizes({std::max(available - right, 0), right});
+        split_.removeEventFilter(this);
+        deleteLater();
+        setObjectName({});
+    }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Resize || type == QEvent::Show || type == QEvent::LayoutRequest) TryToGive();
+        return false;
+    }
+
+private:
+    QSplitter& split_;
+    QWidget& right_;
+    int width_;
+};
+
+int RightFrameWidth(const TForm1& form) {
+    if (const PendingRightFrameWidth* pending = PendingRightFrameWidth::Of(*form.Split)) return pending->Width();
+    const QList<int> sizes = form.Split->sizes();
+    if (form.RightFrame->isVisibleTo(form.Split) && sizes.size() == 2 && sizes[1] > 0) return sizes[1];
+    return form.RightFrame->width();
+}
+
+void SetRightFrameWidth(TForm1& form, int width) {
+    width = std::max(width, 0);
+    PendingRightFrameWidth* pending = PendingRightFrameWidth::Of(*form.Split);
+    if (pending != nullptr) {
+        pending->SetWidth(width);
+    } else {
+        pending = new PendingRightFrameWidth(*form.Split, *form.RightFrame, width);
+    }
+    pending->TryToGive();
+}
+
+void MoveLeft(TForm1& form, int left) { form.move(left, form.y()); }
+void MoveTop(TForm1& form, int top) { form.move(form.x(), top); }
+void ResizeWidth(TForm1& form, int width) { form.resize(width, form.height()); }
+void ResizeHeight(TForm1& form, int height) { form.resize(form.width(), height); }
+void SetPathBoxWidth(TForm1& form, int width) { SetToolbarBoxWidth(*form.PathBox, width); }
+void SetFilterBoxWidth(TForm1& form, int width) { SetToolbarBoxWidth(*form.FilterBox, width); }
+void SetLayoutsListWidth(TForm1& form, int width) { SetToolbarBoxWidth(*form.LayoutsList, width); }
+void SetFavoritesListWidth(TForm1& form, int width) { SetToolbarBoxWidth(*form.FavoritesList, width); }
+
+struct ScreenPosAttribute {
+    const char* name;
+    int TWindowPlacement::*field;
+    void (*push)(TForm1&, int);
+};
+
+// In the order the file holds them and the window takes them.
+constexpr ScreenPosAttribute kScreenPosAttributes[] = {
+    {"left", &TWindowPlacement::Left, MoveLeft},
+    {"top", &TWindowPlacement::Top, MoveTop},
+    {"width", &TWindowPlacement::Width, ResizeWidth},
+    {"height", &TWindowPlacement::Height, ResizeHeight},
+    {"splitter", &TWindowPlacement::Splitter, SetRightFrameWidth},
+    {"pathtoolbar", &TWindowPlacement::PathToolbar, SetPathBoxWidth},
+    {"filterbar", &TWindowPlacement::FilterBar, SetFilterBoxWidth},
+    {"layoutsbar", &TWindowPlacement::LayoutsBar, SetLayoutsListWidth},
+    {"favoritesbar", &TWindowPlacement::FavoritesBar, SetFavoritesListWidth},
+};
+
+TWindowPlacement PlacementOfWindow(const TForm1& form, bool locked) {
+    TWindowPlacement placement;
+    placement.Left = form.x();
+    placement.Top = form.y();
+    placement.Width = form.width();
+    placement.Height = form.height();
+    placement.Splitter = RightFrameWidth(form);
+    placement.PathToolbar = ToolbarBoxWidth(*form.PathBox);
+    placement.FilterBar = ToolbarBoxWidth(*form.FilterBox);
+    placement.LayoutsBar = ToolbarBoxWidth(*form.LayoutsList);
+    placement.FavoritesBar = ToolbarBoxWidth(*form.FavoritesList);
+    placement.Locked = locked;
+    placement.FontSize1 = form.Browser1->FontSize();
+    placement.FontSize2 = form.Browser2->FontSize();
+    return placement;
+}
+
+// A first run has no position of its own yet; the primary screen's free area is where the user
+// looks, and centring on the union of several screens could split the window across two.
+void CentreOnScreen(TForm1& form) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = form.frameGeometry().size();
+    form.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+// Changing the flag re-creates the native window, which hides it; only a real change does that.
+void SetStaysOnTop(QWidget& window, bool onTop) {
+    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+    const bool visible = window.isVisible();
+    window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible) window.show();
+}
+
+void SetHiddenFilesShown(TVirtualExplorerEasyListview& pane, bool shown) {
+    const TFileObjects objects = pane.FileObjects();
+    pane.SetFileObjects(shown ? objects | foHidden : objects & ~foHidden);
+}
+
+}  // namespace
+
+int ToolbarBoxWidth(const QWidget& box) {
+    if (box.minimumWidth() == box.maximumWidth()) return box.minimumWidth();
+    return std::max(box.width(), box.minimumWidth());
+}
+
+void SetToolbarBoxWidth(QWidget& box, int width) {
+    box.setFixedWidth(std::clamp(width, 0, QWIDGETSIZE_MAX));
+}
+
+TKivroSettings::TKivroSettings() { FillTable(); }
+
+void TKivroSettings::FillTable() {
+    Items.clear();
     const auto add = [this](const char* name, const char* caption, bool value, const char* description) {
         Items.push_back({name, caption, value, value, description});
     };
@@ -34,6 +197,127 @@ TKivroSettings::TKivroSettings() {
         "classic kivroFile look. :)");
 }
 
+void TKivroSettings::Init(const std::string& fileName) {
+    LastActive.clear();
+    FillTable();
+    std::error_code error;
+    FirstRun = !std::filesystem::exists(fileName, error);
+    // The design, not the window: it has not been placed yet, and the load that follows puts the
+    // design into it.
+    if (FirstRun) WriteFile(fileName, TWindowPlacement{});
+}
+
+TWindowPlacement TKivroSettings::CurrentPlacement() const {
+    return Form1 != nullptr ? PlacementOfWindow(*Form1, placement_.Locked) : placement_;
+}
+
+void TKivroSettings::Save(const std::string& fileName) { WriteFile(fileName, CurrentPlacement()); }
+
+void TKivroSettings::WriteFile(const std::string& fileName, const TWindowPlacement& placement) const {
+    const auto root = NewXmlNode(kRootName);
+    for (const TKivroSetting& row : Items) AppendFieldValue(AppendChildNode(root.get(), row.Name), "value", row.Value);
+    AppendFieldValue(AppendChildNode(root.get(), "lastactive"), "value", LastActive);
+    TXMLNode* screenPos = AppendChildNode(root.get(), "screenpos");
+    for (const ScreenPosAttribute& attribute : kScreenPosAttributes) {
+        AppendFieldValue(screenPos, attribute.name, placement.*attribute.field);
+    }
+    AppendFieldValue(screenPos, "locked", placement.Locked);
+    TXMLNode* fonts = AppendChildNode(root.get(), "fonts");
+    AppendFieldValue(fonts, "fontsize1", placement.FontSize1);
+    AppendFieldValue(fonts, "fontsize2", placement.FontSize2);
+    SaveNodeToFile(root.get(), fileName);
+}
+
+void TKivroSettings::Load(const std::string& fileName) {
+    replaced_.clear();
+    const std::unique_ptr<TXMLNode> root = LoadNodeFromFile(fileName);
+    if (root == nullptr || root->Name() != kRootName) return;
+    for (int i = 0; i < NodeChildCount(root.get()); ++i) {
+        const TXMLNode& element = *NodeChildAt(root.get(), i);
+        if (const int index = Find(element.Name()); index >= 0) {
+            LoadSwitch(fileName, index, element);
+        } else if (element.Name() == "lastactive") {
+            if (FieldIndexOf(&element, "value") >= 0) LastActive = FieldValueOf(&element, "value");
+        } else if (element.Name() == "screenpos") {
+            LoadScreenPos(fileName, element);
+        } else if (element.Name() == "fonts") {
+            LoadFonts(fileName, element);
+        }
+    }
+}
+
+bool TKivroSettings::ReadBoolean(const std::string& fileName, const TXMLNode& element, const char* attribute,
+                                 bool& value) {
+    if (FieldIndexOf(&element, attribute) < 0) return false;
+    const std::string text = FieldValueOf(&element, attribute);
+    if (const auto converted = BooleanOfText(text)) {
+        value = *converted;
+        return true;
+    }
+    replaced_.push_back(
+        ReplacedValueLine(fileName, element.Name(), attribute, text, std::string("it stays ") + BooleanText(value)));
+    return false;
+}
+
+bool TKivroSettings::ReadInteger(const std::string& fileName, const TXMLNode& element, const char* attribute,
+                                 int& value) {
+    if (FieldIndexOf(&element, attribute) < 0) return false;
+    const std::string text = FieldValueOf(&element, attribute);
+    if (const auto converted = IntegerOfText(text)) {
+        value = *converted;
+        return true;
+    }
+    replaced_.push_back(
+        ReplacedValueLine(fileName, element.Name(), attribute, text, "it stays " + std::to_string(value)));
+    return false;
+}
+
+void TKivroSettings::LoadSwitch(const std::string& fileName, int index, const TXMLNode& element) {
+    ReadBoolean(fileName, element, "value", Items[static_cast<std::size_t>(index)].Value);
+}
+
+void TKivroSettings::LoadScreenPos(const std::string& fileName, const TXMLNode& element) {
+    TWindowPlacement placement = CurrentPlacement();
+    for (const ScreenPosAttribute& attribute : kScreenPosAttributes) {
+        if (ReadInteger(fileName, element, attribute.name, placement.*attribute.field) && Form1 != nullptr) {
+            attribute.push(*Form1, placement.*attribute.field);
+        }
+    }
+    // The window has no lock item yet; the lock lives in the store until it has one.
+    ReadBoolean(fileName, element, "locked", placement.Locked);
+    if (FirstRun && Form1 != nullptr) CentreOnScreen(*Form1);
+    placement_ = Form1 != nullptr ? PlacementOfWindow(*Form1, placement.Locked) : placement;
+}
+
+void TKivroSettings::LoadFonts(const std::string& fileName, const TXMLNode& element) {
+    TWindowPlacement placement = CurrentPlacement();
+    if (ReadInteger(fileName, element, "fontsize1", placement.FontSize1) && Form1 != nullptr) {
+        Form1->Browser1->SetFontSize(placement.FontSize1);
+    }
+    if (ReadInteger(fileName, element, "fontsize2", placement.FontSize2) && Form1 != nullptr) {
+        Form1->Browser2->SetFontSize(placement.FontSize2);
+    }
+    placement_.FontSize1 = placement.FontSize1;
+    placement_.FontSize2 = placement.FontSize2;
+}
+
+void TKivroSettings::Apply() {
+    if (Form1 == nullptr) return;
+    TForm1& form = *Form1;
+    const bool longPaths = GetValue("ShowLongPaths");
+    form.TabSet->SetShowLongPathsForce(longPaths);
+    if (TAction* action = form.Actions.Find("ShowLongPaths")) action->Checked = longPaths;
+    form.PathBox->SetTextType(longPaths ? 1 : 0);
+    // The splitter's handle follows the panel it belongs to.
+    form.RightFrame->setVisible(GetValue("DualPanes"));
+    // ShowTaskBarButton waits for the notification-area icon: hiding the taskbar button without an
+    // icon to bring the window back would lose the window.
+    const bool hidden = GetValue("ShowHiddenFiles");
+    SetHiddenFilesShown(*form.Browser1, hidden);
+    SetHiddenFilesShown(*form.Browser2, hidden);
+    SetStaysOnTop(form, GetValue("AlwaysOnTop"));
+}
+
 int TKivroSettings::Find(std::string_view name) const {
     for (std::size_t i = 0; i < Items.size(); ++i) {
         if (ascii::EqualIgnoringCase(Items[i].Name, name)) return static_cast<int>(i);
@@ -55,4 +339,27 @@ bool TKivroSettings::GetValue(std::string_view name) const {
 void TKivroSettings::SetValue(std::string_view name, bool value) {
     const int index = Find(name);
     if (index >= 0) Items[static_cast<std::size_t>(index)].Value = value;
+}
+
+TKivroSetting TKivroSettings::GetSetting(std::string_view name) const {
+    const int index = Find(name);
+    return index >= 0 ? Items[static_cast<std::size_t>(index)] : NotFoundRow();
+}
+
+TKivroSetting TKivroSettings::GetSettingByIndex(int index) const {
+    return index >= 0 && index < Count() ? Items[static_cast<std::size_t>(index)] : NotFoundRow();
+}
+
+bool TKivroSettings::GetValueByIndex(int index) const {
+    return index >= 0 && index < Count() && Items[static_cast<std::size_t>(index)].Value;
+}
+
+void TKivroSettings::SetValueByIndex(int index, bool value) {
+    if (index >= 0 && index < Count()) Items[static_cast<std::size_t>(index)].Value = value;
+}
+
+bool TKivroSettings::ToggleShowLongPaths() {
+    const bool value = !GetValue("ShowLongPaths");
+    SetValue("ShowLongPaths", value);
+    return value;
 }

@@ -57,6 +57,7 @@ TForm1::TForm1() {
     PathBox->OnInvalidEntry = [this](TVirtualExplorerCombobox* sender, const std::string& text) {
         PathBoxInvalidEntry(sender, text);
     };
+    MakeLayoutCommands();
 }
 
 TForm1::~TForm1() {

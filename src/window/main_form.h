@@ -156,6 +156,19 @@ public:
     TMenuItem* PasteMenuItem = nullptr;
     TVirtualShellNewMenu* VirtualShellNewMenu = nullptr;
 
+    // The layouts and favourites tool bars: every command starts from its list's text.
+    void LayoutsListSelect();
+    void LayoutsListKeyUp(QObject* sender, int& key, TShiftState shift);
+    void FavoritesListSelect();
+    void FavoritesListKeyUp(QObject* sender, int& key, TShiftState shift);
+    void SaveLayoutExecute();
+    void DeleteLayoutExecute();
+    void AddToFavoritesExecute();
+    void DeleteFavoriteExecute();
+    // Refill a list with the names stored in its file (after a delete, and at start-up).
+    void FillLayoutsList();
+    void FillFavoritesList();
+
     // Makes a pane the active one: colours, path box, and (unless first) the tab of its folder.
     void FocusBrowser(int index, bool force, bool firstTime);
     int InactiveIndex() const;
@@ -172,6 +185,7 @@ private:
     void MakeShellBars();
     void BindTabEvents();
     void BindPaneEvents(TVirtualExplorerEasyListview* pane);
+    void MakeLayoutCommands();
     QToolButton* Button(QToolBar* bar, const char* name, const char* hint);
     QComboBox* EditableBox(QToolBar* bar);
     std::unique_ptr<TVirtualShellHistory> history_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <cctype>
 
 namespace {
 
@@ -62,8 +63,39 @@ TEST(ShortCut, KeyPressesMakeTheirShortCuts) {
         {QKeyEvent(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier | Qt::ControlModifier), ShortCut(0x6B, scCtrl)},
         {QKeyEvent(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier), ShortCut(0x74)},
         {QKeyEvent(QEvent::KeyPress, Qt::Key_Control, Qt::ControlModifier), 0},
+        // Punctuation is numbered by its character in Qt; none of it may pass for a named key.
+        {QKeyEvent(QEvent::KeyPress, Qt::Key_Apostrophe, Qt::AltModifier), TextToShortCut("Alt+'")},
+        {QKeyEvent(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier), TextToShortCut(".")},
+        {QKeyEvent(QEvent::KeyPress, Qt::Key_Minus, Qt::ControlModifier), TextToShortCut("Ctrl+-")},
+        {QKeyEvent(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier), TextToShortCut("Shift+1")},
+        {QKeyEvent(QEvent::KeyPress, Qt::Key_BraceLeft, Qt::ShiftModifier), TextToShortCut("Shift+[")},
+        {QKeyEvent(QEvent::KeyPress, Qt::Key_Plus, Qt::ShiftModifier), TextToShortCut("Shift+=")},
+        {QKeyEvent(QEvent::KeyPress, Qt::Key_Period, Qt::KeypadModifier), TextToShortCut("Num Del")},
+        {QKeyEvent(QEvent::KeyPress, Qt::Key_Adiaeresis, Qt::NoModifier), 0},
+        {QKeyEvent(QEvent::KeyPress, Qt::Key_Print, Qt::NoModifier), 0},
     };
-    for (const auto& c : cases) EXPECT_EQ(ShortCutOf(&c.event), c.shortCut) << ShortCutToText(c.shortCut);
+    for (const auto& c : cases) {
+        EXPECT_EQ(ShortCutOf(&c.event), c.shortCut) << c.event.key() << " " << ShortCutToText(c.shortCut);
+    }
+}
+
+TEST(ShortCut, EveryNamedKeyReadsBackWithEveryModifierInAnyLetterCase) {
+    int named = 0;
+    for (int key = 1; key <= kKeyMask; ++key) {
+        for (const TShortCut modifiers : {0, scShift, scCtrl, scAlt, scShift | scCtrl, scShift | scAlt, scCtrl | scAlt,
+                                          scShift | scCtrl | scAlt}) {
+            const TShortCut shortCut = ShortCut(key, modifiers);
+            const std::string text = ShortCutToText(shortCut);
+            if (text.empty()) break;
+            EXPECT_EQ(TextToShortCut(text), shortCut) << text;
+            std::string lowered = text;
+            for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            EXPECT_EQ(TextToShortCut(lowered), shortCut) << lowered;
+            if (modifiers == 0) ++named;
+        }
+    }
+    // Letters, digits, F1-F24, the 15 named keys, the keypad's 15 and the 11 punctuation keys.
+    EXPECT_EQ(named, 26 + 10 + 24 + 15 + 15 + 11);
 }
 
 }  // namespace

@@ -1,0 +1,89 @@
+#include "config/stored_value.h"
+
+#include <charconv>
+
+#include "platform/text/ascii.h"
+#include "platform/text/utf8.h"
+
+namespace {
+
+// The reader of the data files turns tabs and line breaks into blanks, so blanks around a number
+// are what a hand-edited file most often carries.
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+}
+
+std::optional<std::int64_t> DecimalOfText(std::string_view text) {
+    text = TrimBlanks(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && text.front() == '-') return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+std::optional<bool> BooleanWord(std::string_view text) {
+    text = TrimBlanks(text);
+    if (ascii::EqualIgnoringCase(text, "true")) return true;
+    if (ascii::EqualIgnoringCase(text, "false")) return false;
+    return std::nullopt;
+}
+
+// Long enough to recognise the value, short enough that a damaged file cannot flood the message.
+constexpr std::size_t kShownValueBytes = 60;
+
+std::string Shortened(std::string_view text) {
+    if (text.size() <= kShownValueBytes) return std::string(text);
+    std::size_t end = 0;
+    while (end < text.size()) {
+        const std::size_t next = end + utf8::CharLength(text, end);
+        if (next > kShownValueBytes) break;
+        end = next;
+    }
+    return std::string(text.substr(0, end)) + "...";
+}
+
+}  // namespace
+
+std::optional<bool> BooleanOfText(std::string_view text) {
+    if (const auto word = BooleanWord(text)) return word;
+    if (const auto number = DecimalOfText(text)) return *number != 0;
+    return std::nullopt;
+}
+
+std::optional<int> IntegerOfText(std::string_view text) {
+    if (const auto word = BooleanWord(text)) return *word ? 1 : 0;
+    const auto number = DecimalOfText(text);
+    if (!number || *number < INT32_MIN || *number > INT32_MAX) return std::nullopt;
+    return static_cast<int>(*number);
+}
+
+std::string ReplacedValueLine(std::string_view fileName, std::string_view element, std::string_view attribute,
+                              std::string_view text, std::string_view usedInstead) {
+    std::string line(fileName);
+    line += ": ";
+    line += element;
+    line += ' ';
+    line += attribute;
+    line += "=\"";
+    line += Shortened(text);
+    line += "\" cannot be read; ";
+    line += usedInstead;
+    return line;
+}
+
+std::string ReplacedValuesMessage(const std::vector<std::string>& lines) {
+    if (lines.empty()) return {};
+    std::string message = "Some stored values could not be read and were replaced:\n";
+    for (const std::string& line : lines) {
+        message += '\n';
+        message += line;
+    }
+    return message;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// Reading the texts of the data files as the values they stand for, and naming a value that could
+// not be read. A value that does not convert is never fatal: the caller keeps what it had and
+// reports the line that ReplacedValueLine builds, once, after the whole load.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// "True" and "False" in any letter case, or a decimal number (zero is false, any other true).
+std::optional<bool> BooleanOfText(std::string_view text);
+
+// A decimal number within the range of a 32-bit integer, or "True" / "False" (1 / 0).
+std::optional<int> IntegerOfText(std::string_view text);
+
+// One line for the message that lists replaced values: the file, the element, the attribute, the
+// text found there (shortened when long) and what is used instead.
+std::string ReplacedValueLine(std::string_view fileName, std::string_view element, std::string_view attribute,
+                              std::string_view text, std::string_view usedInstead);
+
+// The one message shown after a load that replaced values; empty when there are no lines.
+std::string ReplacedValuesMessage(const std::vector<std::string>& lines);
