@@ -114,11 +114,6 @@ void TForm1::MakeToolbars() {
     upDirBitBtn = Button(ButtonsToolbar, "upDirBitBtn", "Up One Folder");
     spawnNewBitBtn = Button(ButtonsToolbar, "spawnNewBitBtn", "New Tab");
     ViewBitBtn = Button(ButtonsToolbar, "ViewBitBtn", "Cycle View");
-    connect(goBackBitBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { History->HistoryStepBack(); }); });
-    connect(goForwardBitBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { History->HistoryStepForward(); }); });
-    connect(upDirBitBtn, &QToolButton::clicked, this, [] {
-        GuardedCall([] { Browsers[ActiveBrowserIdx]->BrowseUpOneLevel(); });
-    });
 
     FilterToolbar = toolbar("FilterToolbar", "Filter", Qt::TopToolBarArea);
     FilterBox = EditableBox(FilterToolbar);

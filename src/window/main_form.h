@@ -149,6 +149,18 @@ public:
     void PasteMenuItemClick();
     void FolderPropertiesExecute();
     void BrowserPopupPopup();
+    void CycleViewExecute();
+    void CycleSortOrderExecute();
+    void EnableGroupingExecute();
+    void GroupingExpandAllExecute();
+    void GroupingCollapseAllExecute();
+    void CycleFontSizeExecute();
+    void RefreshBrowserExecute();
+    void UpDirectoryExecute();
+    void HistoryBackExecute();
+    void HistoryForwardExecute();
+    void FocusPathBoxExecute();
+    void EmptyRecycleExecute();
     void VirtualShellNewMenuCreateNewFile(TVirtualShellNewMenu* sender, const std::string& item, std::string& targetPath);
 
     TPopupMenu BrowserPopup;
@@ -168,6 +180,7 @@ private:
     void MakeFrames();
     void MakeTimers();
     void MakeActions();
+    void MakeTabMenu();
     void MakePaneMenu();
     void MakeShellBars();
     void BindTabEvents();

@@ -486,6 +486,45 @@ TEST_F(MainForm, ShellBarsFitTheirDockAndTheLauncherMenuNeedsAButtonUnderThePoin
     form->LauncherToolbar->hide();
 }
 
+TEST_F(MainForm, ActionsStandInTheirOrderAndTheSimplePaneCommandsCycle) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    std::vector<std::string> cuts;
+    for (int i = 0; i < form->Actions.Count(); ++i) {
+        if (form->Actions.Item(i).Category == "kivroCuts") cuts.push_back(form->Actions.Item(i).Caption);
+    }
+    ASSERT_EQ(cuts.size(), 26u);
+    EXPECT_EQ(cuts.front(), "Cycle Focus");
+    EXPECT_EQ(cuts[8], "Refresh");
+    EXPECT_EQ(cuts.back(), "Toggle Second Browser");
+    EXPECT_EQ(form->Actions.Find("EmptyRecycle")->Hint, "Empty the recycle bin.  No confirmation, be careful!");
+    EXPECT_EQ(form->ViewBitBtn->toolTip(), "Cycle between all the different directory view types.");
+
+    TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+    struct Step {
+        int from, to;
+    };
+    for (const Step step : {Step{0, 1}, Step{4, 5}, Step{6, 0}, Step{7, 0}}) {
+        pane->SetView(step.from);
+        form->ViewBitBtn->click();  // runs Cycle View
+        EXPECT_EQ(pane->View(), step.to) << step.from;
+    }
+    for (const Step step : {Step{16, 17}, Step{17, 4}, Step{30, 4}}) {
+        pane->SetFontSize(step.from);
+        form->CycleFontSizeExecute();
+        EXPECT_EQ(pane->FontSize(), step.to) << step.from;
+    }
+    pane->SetView(elsReport);
+    TEasyColumn column = pane->FocusedColumnOrFirst();
+    column.SetSortDirection(esdNone);
+    std::vector<TEasySortDirection> seen;
+    for (int i = 0; i < 3; ++i) {
+        form->CycleSortOrderExecute();
+        seen.push_back(pane->FocusedColumnOrFirst().SortDirection());
+    }
+    EXPECT_EQ(seen, (std::vector<TEasySortDirection>{esdAscending, esdDescending, esdAscending}));
+    pane->SetView(elsList);
+}
+
 TEST_F(MainForm, ClosingStopsTheTimersAndSavesTheLauncher) {
     ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
     form->Launcher->AddButton(root->Path());
