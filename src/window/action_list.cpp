@@ -108,4 +108,5 @@ void TForm1::MakeActions() {
     keys_ = std::make_unique<TKeyDispatcher>(this, &Actions);
     MakeTabMenu();
     MakePaneMenu();
+    MakeMainMenu();
 }

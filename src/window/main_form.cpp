@@ -130,8 +130,8 @@ void TForm1::MakeToolbars() {
     SaveLayoutsBitBtn = Button(LayoutsToolbar, "SaveLayoutsBitBtn", "Save Layout");
     DeleteLayoutBitBtn = Button(LayoutsToolbar, "DeleteLayoutBitBtn", "Delete Layout");
 
-    DrivesToolbar = toolbar("DrivesToolbar", "Drives", Qt::LeftToolBarArea);
-    LauncherToolbar = toolbar("LauncherToolbar", "Quick Launch", Qt::LeftToolBarArea);
+    DrivesToolbar = toolbar("DrivesToolbar", "Drives", Qt::BottomToolBarArea);
+    LauncherToolbar = toolbar("LauncherToolbar", "Quick Launch", Qt::BottomToolBarArea);
     MakeShellBars();
     DrivesToolbar->hide();
     LauncherToolbar->hide();

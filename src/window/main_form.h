@@ -132,6 +132,20 @@ public:
     void CycleFocusExecute();
     void ToggleSecondPaneExecute();
 
+    // The menu bar and the tool bars' visibility and lock.
+    void ToggleToolbarClick(TMenuItem* item);
+    void ToolbarClose(QToolBar* toolbar);
+    void LockToolbarsClick();
+    // Ticks each Options > Toolbars item by its tool bar's visibility.
+    void ShowToolbarTicks();
+    int TagOf(const QToolBar* toolbar) const;
+
+    TPopupMenu FileMenu;
+    TPopupMenu OptionsMenu;
+    TMenuItem* ViewMenuItem = nullptr;  // Options > Toolbars
+    TMenuItem* ToggleItems[9] = {};     // by tool bar Tag, 1 to 8
+    TMenuItem* LockToolbars = nullptr;
+
     // The drive and launcher bars.
     void ToolbarDockChanged(QToolBar* toolbar);
     void LauncherCreateButtons();
@@ -181,6 +195,7 @@ private:
     void MakeTimers();
     void MakeActions();
     void MakeTabMenu();
+    void MakeMainMenu();
     void MakePaneMenu();
     void MakeShellBars();
     void BindTabEvents();
@@ -193,6 +208,8 @@ private:
 };
 
 extern TForm1* Form1;
+// The tool bars by Tag, 1 to 8 (entry 0 is unused).
+extern QToolBar* Toolbars[9];
 extern int ActiveBrowserIdx;
 // The panes by number, 1 and 2 (entry 0 is unused).
 extern TVirtualExplorerEasyListview* Browsers[3];

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDialog>
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QToolBar>
@@ -445,7 +446,8 @@ TEST_F(MainForm, ShellBarsFitTheirDockAndTheLauncherMenuNeedsAButtonUnderThePoin
     ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
     form->DrivesToolbar->show();
     form->LauncherToolbar->show();
-    form->ToolbarDockChanged(form->DrivesToolbar);  // in the left dock
+    form->addToolBar(Qt::LeftToolBarArea, form->DrivesToolbar);
+    form->ToolbarDockChanged(form->DrivesToolbar);
     ASSERT_GT(form->Drives->ButtonCount(), 0);
     EXPECT_EQ(form->Drives->Width(), 22);
     EXPECT_EQ(form->Drives->ButtonCaptionOptions(), 0u);
@@ -456,6 +458,7 @@ TEST_F(MainForm, ShellBarsFitTheirDockAndTheLauncherMenuNeedsAButtonUnderThePoin
     EXPECT_EQ(form->Drives->Width(), form->Drives->LastButtonGeometry().right() + 1 + 3);
 
     // An empty launcher reaches one button's size.
+    form->addToolBar(Qt::LeftToolBarArea, form->LauncherToolbar);
     form->ToolbarDockChanged(form->LauncherToolbar);
     EXPECT_EQ(form->Launcher->Width(), 23);
     EXPECT_EQ(form->Launcher->Height(), 22);
@@ -523,6 +526,34 @@ TEST_F(MainForm, ActionsStandInTheirOrderAndTheSimplePaneCommandsCycle) {
     }
     EXPECT_EQ(seen, (std::vector<TEasySortDirection>{esdAscending, esdDescending, esdAscending}));
     pane->SetView(elsList);
+}
+
+TEST_F(MainForm, ToolbarTicksFollowTheToolbarsAndTheLockHoldsThemInPlace) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TMenuItem* favorites = form->ToggleItems[5];
+    EXPECT_FALSE(form->ToggleItems[1]->Visible);
+    EXPECT_TRUE(favorites->Checked);
+    EXPECT_FALSE(form->ToggleItems[7]->Checked);
+
+    form->ToggleToolbarClick(favorites);
+    EXPECT_FALSE(form->FavoritesToolbar->isVisible());
+    EXPECT_FALSE(favorites->Checked);
+    form->ToggleToolbarClick(favorites);
+    EXPECT_TRUE(form->FavoritesToolbar->isVisible());
+    EXPECT_TRUE(favorites->Checked);
+
+    form->FavoritesToolbar->toggleViewAction()->trigger();  // closed by the user
+    EXPECT_FALSE(form->FavoritesToolbar->isVisible());
+    EXPECT_FALSE(favorites->Checked);
+    form->ToggleToolbarClick(favorites);
+    EXPECT_TRUE(favorites->Checked);
+
+    form->LockToolbarsClick();
+    EXPECT_TRUE(form->LockToolbars->Checked);
+    for (int tag = 1; tag <= 8; ++tag) EXPECT_FALSE(Toolbars[tag]->isMovable()) << tag;
+    form->LockToolbarsClick();
+    EXPECT_FALSE(form->LockToolbars->Checked);
+    EXPECT_TRUE(form->PathToolbar->isMovable());
 }
 
 TEST_F(MainForm, ClosingStopsTheTimersAndSavesTheLauncher) {
