@@ -57,6 +57,7 @@ TForm1::TForm1() {
     PathBox->OnInvalidEntry = [this](TVirtualExplorerCombobox* sender, const std::string& text) {
         PathBoxInvalidEntry(sender, text);
     };
+    sessionEnd_ = std::make_unique<TSessionEndWatcher>([this] { SessionEnding(); });
 }
 
 TForm1::~TForm1() {
@@ -271,6 +272,14 @@ void TForm1::ApplicationCloseExecute() {
     AppManager->StopTimers();
     AppManager->SaveAll();
     Application->Terminate();
+}
+
+void TForm1::SessionEnding() {
+    if (AppManager == nullptr) {  // before the data was loaded there is nothing to save
+        Application->Terminate();
+        return;
+    }
+    ApplicationCloseExecute();
 }
 
 // A close that is not refused ends the program: no other window keeps it running.

@@ -16,6 +16,7 @@
 #include "platform/framework/actions.h"
 #include "platform/framework/drop_file_target.h"
 #include "platform/framework/key_dispatch.h"
+#include "platform/framework/session_end.h"
 #include "window/tab_strip.h"
 #include "window/thread_timer.h"
 #include "window/tiny_images.h"
@@ -85,6 +86,9 @@ public:
     // Runs before any part of the window is destroyed.
     void FormDestroy();
     void ApplicationCloseExecute();
+    // The desktop session ends: the exit save runs and the program quits, whatever else the
+    // switches say about closing.
+    void SessionEnding();
 
     // Tab commands.
     void TabSetChanging(TTabControl* sender, bool& allowChange);
@@ -204,6 +208,7 @@ private:
     QComboBox* EditableBox(QToolBar* bar);
     std::unique_ptr<TVirtualShellHistory> history_;
     std::unique_ptr<TKeyDispatcher> keys_;
+    std::unique_ptr<TSessionEndWatcher> sessionEnd_;
     bool destroyed_ = false;
 };
 

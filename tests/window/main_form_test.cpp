@@ -19,6 +19,7 @@
 
 #include "config/app_manager.h"
 #include "config/data_folder.h"
+#include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/shell/file_clipboard.h"
 #include "support/temp_folder.h"
@@ -561,6 +562,12 @@ TEST_F(MainForm, ClosingStopsTheTimersAndSavesTheLauncher) {
     form->Launcher->AddButton(root->Path());
     form->close();
     EXPECT_NE(ReadTextFile(LauncherFile).find(root->Path()), std::string::npos);
+
+    // The end of the desktop session saves and quits.
+    std::remove(LauncherFile.c_str());
+    form->SessionEnding();
+    EXPECT_TRUE(Exists(LauncherFile));
+    EXPECT_TRUE(Application->Terminated());
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->ForegroundTimer->Enabled());
     EXPECT_FALSE(form->WorkTimer->Enabled());
