@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QToolButton>
 #include <algorithm>
 #include <functional>
 
@@ -102,14 +101,6 @@ bool ConfirmDelete(const char* question, const std::string& name) {
 }  // namespace
 
 void TForm1::MakeLayoutCommands() {
-    const auto bind = [this](QToolButton* button, void (TForm1::*handler)()) {
-        connect(button, &QToolButton::clicked, this, [this, handler] { GuardedCall([&] { (this->*handler)(); }); });
-    };
-    bind(SaveLayoutsBitBtn, &TForm1::SaveLayoutExecute);
-    bind(DeleteLayoutBitBtn, &TForm1::DeleteLayoutExecute);
-    bind(SaveFavoritesBitBtn, &TForm1::AddToFavoritesExecute);
-    bind(DeleteFavoriteBitBtn, &TForm1::DeleteFavoriteExecute);
-
     for (QComboBox* box : {LayoutsList, FavoritesList}) {
         box->setCompleter(nullptr);
         box->setInsertPolicy(QComboBox::NoInsert);

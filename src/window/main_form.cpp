@@ -58,6 +58,7 @@ TForm1::TForm1() {
         PathBoxInvalidEntry(sender, text);
     };
     MakeLayoutCommands();
+    sessionEnd_ = std::make_unique<TSessionEndWatcher>([this] { SessionEnding(); });
 }
 
 TForm1::~TForm1() {
@@ -115,11 +116,6 @@ void TForm1::MakeToolbars() {
     upDirBitBtn = Button(ButtonsToolbar, "upDirBitBtn", "Up One Folder");
     spawnNewBitBtn = Button(ButtonsToolbar, "spawnNewBitBtn", "New Tab");
     ViewBitBtn = Button(ButtonsToolbar, "ViewBitBtn", "Cycle View");
-    connect(goBackBitBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { History->HistoryStepBack(); }); });
-    connect(goForwardBitBtn, &QToolButton::clicked, this, [this] { GuardedCall([this] { History->HistoryStepForward(); }); });
-    connect(upDirBitBtn, &QToolButton::clicked, this, [] {
-        GuardedCall([] { Browsers[ActiveBrowserIdx]->BrowseUpOneLevel(); });
-    });
 
     FilterToolbar = toolbar("FilterToolbar", "Filter", Qt::TopToolBarArea);
     FilterBox = EditableBox(FilterToolbar);
@@ -136,8 +132,8 @@ void TForm1::MakeToolbars() {
     SaveLayoutsBitBtn = Button(LayoutsToolbar, "SaveLayoutsBitBtn", "Save Layout");
     DeleteLayoutBitBtn = Button(LayoutsToolbar, "DeleteLayoutBitBtn", "Delete Layout");
 
-    DrivesToolbar = toolbar("DrivesToolbar", "Drives", Qt::LeftToolBarArea);
-    LauncherToolbar = toolbar("LauncherToolbar", "Quick Launch", Qt::LeftToolBarArea);
+    DrivesToolbar = toolbar("DrivesToolbar", "Drives", Qt::BottomToolBarArea);
+    LauncherToolbar = toolbar("LauncherToolbar", "Quick Launch", Qt::BottomToolBarArea);
     MakeShellBars();
     DrivesToolbar->hide();
     LauncherToolbar->hide();
@@ -277,6 +273,14 @@ void TForm1::ApplicationCloseExecute() {
     AppManager->StopTimers();
     AppManager->SaveAll();
     Application->Terminate();
+}
+
+void TForm1::SessionEnding() {
+    if (AppManager == nullptr) {  // before the data was loaded there is nothing to save
+        Application->Terminate();
+        return;
+    }
+    ApplicationCloseExecute();
 }
 
 // A close that is not refused ends the program: no other window keeps it running.

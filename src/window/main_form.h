@@ -16,6 +16,7 @@
 #include "platform/framework/actions.h"
 #include "platform/framework/drop_file_target.h"
 #include "platform/framework/key_dispatch.h"
+#include "platform/framework/session_end.h"
 #include "window/tab_strip.h"
 #include "window/thread_timer.h"
 #include "window/tiny_images.h"
@@ -85,6 +86,9 @@ public:
     // Runs before any part of the window is destroyed.
     void FormDestroy();
     void ApplicationCloseExecute();
+    // The desktop session ends: the exit save runs and the program quits, whatever else the
+    // switches say about closing.
+    void SessionEnding();
 
     // Tab commands.
     void TabSetChanging(TTabControl* sender, bool& allowChange);
@@ -132,6 +136,20 @@ public:
     void CycleFocusExecute();
     void ToggleSecondPaneExecute();
 
+    // The menu bar and the tool bars' visibility and lock.
+    void ToggleToolbarClick(TMenuItem* item);
+    void ToolbarClose(QToolBar* toolbar);
+    void LockToolbarsClick();
+    // Ticks each Options > Toolbars item by its tool bar's visibility.
+    void ShowToolbarTicks();
+    int TagOf(const QToolBar* toolbar) const;
+
+    TPopupMenu FileMenu;
+    TPopupMenu OptionsMenu;
+    TMenuItem* ViewMenuItem = nullptr;  // Options > Toolbars
+    TMenuItem* ToggleItems[9] = {};     // by tool bar Tag, 1 to 8
+    TMenuItem* LockToolbars = nullptr;
+
     // The drive and launcher bars.
     void ToolbarDockChanged(QToolBar* toolbar);
     void LauncherCreateButtons();
@@ -149,6 +167,18 @@ public:
     void PasteMenuItemClick();
     void FolderPropertiesExecute();
     void BrowserPopupPopup();
+    void CycleViewExecute();
+    void CycleSortOrderExecute();
+    void EnableGroupingExecute();
+    void GroupingExpandAllExecute();
+    void GroupingCollapseAllExecute();
+    void CycleFontSizeExecute();
+    void RefreshBrowserExecute();
+    void UpDirectoryExecute();
+    void HistoryBackExecute();
+    void HistoryForwardExecute();
+    void FocusPathBoxExecute();
+    void EmptyRecycleExecute();
     void VirtualShellNewMenuCreateNewFile(TVirtualShellNewMenu* sender, const std::string& item, std::string& targetPath);
 
     TPopupMenu BrowserPopup;
@@ -181,6 +211,8 @@ private:
     void MakeFrames();
     void MakeTimers();
     void MakeActions();
+    void MakeTabMenu();
+    void MakeMainMenu();
     void MakePaneMenu();
     void MakeShellBars();
     void BindTabEvents();
@@ -190,10 +222,13 @@ private:
     QComboBox* EditableBox(QToolBar* bar);
     std::unique_ptr<TVirtualShellHistory> history_;
     std::unique_ptr<TKeyDispatcher> keys_;
+    std::unique_ptr<TSessionEndWatcher> sessionEnd_;
     bool destroyed_ = false;
 };
 
 extern TForm1* Form1;
+// The tool bars by Tag, 1 to 8 (entry 0 is unused).
+extern QToolBar* Toolbars[9];
 extern int ActiveBrowserIdx;
 // The panes by number, 1 and 2 (entry 0 is unused).
 extern TVirtualExplorerEasyListview* Browsers[3];

@@ -23,33 +23,9 @@ std::int64_t MonotonicMilliseconds() {
 
 }  // namespace
 
-void TForm1::MakeActions() {
-    const auto add = [this](const char* name, const char* caption, const char* hint, TShortCut shortCut,
-                            void (TForm1::*handler)(), const char* category = "kivroCuts") {
-        TAction& action = Actions.Add(name, caption, shortCut, category);
-        action.Hint = hint;
-        action.OnExecute = [this, handler](TAction*) { (this->*handler)(); };
-        return &action;
-    };
-    add("SpawnNewTab", "New Tab", "Creates a new tab pointing to the default directory.", ShortCut('N', scAlt),
-        &TForm1::SpawnNewTabExecute);
-    add("DuplicateTab", "Duplicate Tab", "Create a new tab using the currently displayed tab as the directory.",
-        ShortCut(0x73), &TForm1::DuplicateTabExecute);
-    add("CloseCurrentTab", "Close Tab", "Close the currently selected tab.", ShortCut('C', scAlt),
-        &TForm1::CloseCurrentTabExecute);
-    add("CycleTabs", "Cycle Tabs", "Cycle between all the currently opened tabs.", ShortCut(0x72),
-        &TForm1::CycleTabsExecute);
-    add("ShowLongPaths", "Show Long Paths", "Toggle between long and short directory names on tabs.", ShortCut(0x78),
-        &TForm1::ShowLongPathsExecute);
-    add("CycleTabOrientation", "Cycle Tab Orientation",
-        "Cycle the orientation of the tabs between top, bottom, left and right.", ShortCut('O', scCtrl | scAlt),
-        &TForm1::CycleTabOrientationExecute);
-    add("CycleFocus", "Cycle Focus", "", ShortCut(0x70), &TForm1::CycleFocusExecute);
-    add("ToggleSecondPane", "Toggle Second Browser", "", ShortCut('B', scCtrl), &TForm1::ToggleSecondPaneExecute);
-    TAction* duplicateFromBar =
-        add("DuplicateTabFromTabBar", "Duplicate Tab", "", 0, &TForm1::DuplicateTabFromTabBarExecute, "");
-    TAction* closeFromBar = add("CloseTabFromTabBar", "Close Tab", "", 0, &TForm1::CloseTabFromTabBarExecute, "");
-
+void TForm1::MakeTabMenu() {
+    TAction* closeFromBar = Actions.Find("CloseTabFromTabBar");
+    TAction* duplicateFromBar = Actions.Find("DuplicateTabFromTabBar");
     TMenuItem& items = TabSetPopupMenu.Items;
     items.AddAction(*closeFromBar);
     items.AddAction(*duplicateFromBar);
@@ -62,9 +38,7 @@ void TForm1::MakeActions() {
     items.Add("Close All Tabs").OnClick = [this](TMenuItem*) { CloseAllTabsClick(); };
     TabSet->PopupMenu = &TabSetPopupMenu;
 
-    keys_ = std::make_unique<TKeyDispatcher>(this, &Actions);
     keys_->SetPopupMenu(TabSet, &TabSetPopupMenu);
-    MakePaneMenu();
 }
 
 void TForm1::BindTabEvents() {
@@ -89,7 +63,6 @@ void TForm1::BindTabEvents() {
     PathBox->OnPathChange = [this](TVirtualExplorerCombobox* sender, const TNamespace& folder) {
         PathBoxPathChange(sender, folder);
     };
-    connect(spawnNewBitBtn, &QToolButton::clicked, this, [this] { Actions.Find("SpawnNewTab")->Execute(); });
 }
 
 void TForm1::TabSetChanging(TTabControl*, bool& allowChange) {

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDialog>
+#include <QAction>
 #include <QDir>
 #include <QLineEdit>
 #include <QToolBar>
@@ -18,6 +19,7 @@
 
 #include "config/app_manager.h"
 #include "config/data_folder.h"
+#include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/shell/file_clipboard.h"
 #include "support/temp_folder.h"
@@ -445,7 +447,8 @@ TEST_F(MainForm, ShellBarsFitTheirDockAndTheLauncherMenuNeedsAButtonUnderThePoin
     ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
     form->DrivesToolbar->show();
     form->LauncherToolbar->show();
-    form->ToolbarDockChanged(form->DrivesToolbar);  // in the left dock
+    form->addToolBar(Qt::LeftToolBarArea, form->DrivesToolbar);
+    form->ToolbarDockChanged(form->DrivesToolbar);
     ASSERT_GT(form->Drives->ButtonCount(), 0);
     EXPECT_EQ(form->Drives->Width(), 22);
     EXPECT_EQ(form->Drives->ButtonCaptionOptions(), 0u);
@@ -456,6 +459,7 @@ TEST_F(MainForm, ShellBarsFitTheirDockAndTheLauncherMenuNeedsAButtonUnderThePoin
     EXPECT_EQ(form->Drives->Width(), form->Drives->LastButtonGeometry().right() + 1 + 3);
 
     // An empty launcher reaches one button's size.
+    form->addToolBar(Qt::LeftToolBarArea, form->LauncherToolbar);
     form->ToolbarDockChanged(form->LauncherToolbar);
     EXPECT_EQ(form->Launcher->Width(), 23);
     EXPECT_EQ(form->Launcher->Height(), 22);
@@ -486,11 +490,84 @@ TEST_F(MainForm, ShellBarsFitTheirDockAndTheLauncherMenuNeedsAButtonUnderThePoin
     form->LauncherToolbar->hide();
 }
 
+TEST_F(MainForm, ActionsStandInTheirOrderAndTheSimplePaneCommandsCycle) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    std::vector<std::string> cuts;
+    for (int i = 0; i < form->Actions.Count(); ++i) {
+        if (form->Actions.Item(i).Category == "kivroCuts") cuts.push_back(form->Actions.Item(i).Caption);
+    }
+    ASSERT_EQ(cuts.size(), 26u);
+    EXPECT_EQ(cuts.front(), "Cycle Focus");
+    EXPECT_EQ(cuts[8], "Refresh");
+    EXPECT_EQ(cuts.back(), "Toggle Second Browser");
+    EXPECT_EQ(form->Actions.Find("EmptyRecycle")->Hint, "Empty the recycle bin.  No confirmation, be careful!");
+    EXPECT_EQ(form->ViewBitBtn->toolTip(), "Cycle between all the different directory view types.");
+
+    TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+    struct Step {
+        int from, to;
+    };
+    for (const Step step : {Step{0, 1}, Step{4, 5}, Step{6, 0}, Step{7, 0}}) {
+        pane->SetView(step.from);
+        form->ViewBitBtn->click();  // runs Cycle View
+        EXPECT_EQ(pane->View(), step.to) << step.from;
+    }
+    for (const Step step : {Step{16, 17}, Step{17, 4}, Step{30, 4}}) {
+        pane->SetFontSize(step.from);
+        form->CycleFontSizeExecute();
+        EXPECT_EQ(pane->FontSize(), step.to) << step.from;
+    }
+    pane->SetView(elsReport);
+    TEasyColumn column = pane->FocusedColumnOrFirst();
+    column.SetSortDirection(esdNone);
+    std::vector<TEasySortDirection> seen;
+    for (int i = 0; i < 3; ++i) {
+        form->CycleSortOrderExecute();
+        seen.push_back(pane->FocusedColumnOrFirst().SortDirection());
+    }
+    EXPECT_EQ(seen, (std::vector<TEasySortDirection>{esdAscending, esdDescending, esdAscending}));
+    pane->SetView(elsList);
+}
+
+TEST_F(MainForm, ToolbarTicksFollowTheToolbarsAndTheLockHoldsThemInPlace) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TMenuItem* favorites = form->ToggleItems[5];
+    EXPECT_FALSE(form->ToggleItems[1]->Visible);
+    EXPECT_TRUE(favorites->Checked);
+    EXPECT_FALSE(form->ToggleItems[7]->Checked);
+
+    form->ToggleToolbarClick(favorites);
+    EXPECT_FALSE(form->FavoritesToolbar->isVisible());
+    EXPECT_FALSE(favorites->Checked);
+    form->ToggleToolbarClick(favorites);
+    EXPECT_TRUE(form->FavoritesToolbar->isVisible());
+    EXPECT_TRUE(favorites->Checked);
+
+    form->FavoritesToolbar->toggleViewAction()->trigger();  // closed by the user
+    EXPECT_FALSE(form->FavoritesToolbar->isVisible());
+    EXPECT_FALSE(favorites->Checked);
+    form->ToggleToolbarClick(favorites);
+    EXPECT_TRUE(favorites->Checked);
+
+    form->LockToolbarsClick();
+    EXPECT_TRUE(form->LockToolbars->Checked);
+    for (int tag = 1; tag <= 8; ++tag) EXPECT_FALSE(Toolbars[tag]->isMovable()) << tag;
+    form->LockToolbarsClick();
+    EXPECT_FALSE(form->LockToolbars->Checked);
+    EXPECT_TRUE(form->PathToolbar->isMovable());
+}
+
 TEST_F(MainForm, ClosingStopsTheTimersAndSavesTheLauncher) {
     ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
     form->Launcher->AddButton(root->Path());
     form->close();
     EXPECT_NE(ReadTextFile(LauncherFile).find(root->Path()), std::string::npos);
+
+    // The end of the desktop session saves and quits.
+    std::remove(LauncherFile.c_str());
+    form->SessionEnding();
+    EXPECT_TRUE(Exists(LauncherFile));
+    EXPECT_TRUE(Application->Terminated());
     EXPECT_FALSE(form->isVisible());
     EXPECT_FALSE(form->ForegroundTimer->Enabled());
     EXPECT_FALSE(form->WorkTimer->Enabled());

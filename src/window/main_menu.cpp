@@ -1,0 +1,86 @@
+// The menu bar (File, Options > Toolbars) and the tool bars' visibility and lock: the ticks of
+// Options > Toolbars follow the tool bars' real visibility, and a locked window keeps its tool
+// bars where they are.
+
+#include <QAction>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "config/app_manager.h"
+#include "window/main_form.h"
+
+QToolBar* Toolbars[9] = {};
+
+void TForm1::MakeMainMenu() {
+    const QToolBar* bars[] = {MainMenuToolbar, FilterToolbar, PathToolbar, ButtonsToolbar,
+                              FavoritesToolbar, LayoutsToolbar, DrivesToolbar, LauncherToolbar};
+    for (int tag = 1; tag <= 8; ++tag) Toolbars[tag] = const_cast<QToolBar*>(bars[tag - 1]);
+
+    FileMenu.Items.AddAction(*Actions.Find("ApplicationClose"));
+    ViewMenuItem = &OptionsMenu.Items.Add("Toolbars");
+    const std::pair<const char*, bool> toolbarItems[] = {{"Main Menu", true}, {"Filter", true},  {"Explorer Box", true},
+                                                         {"Buttons", true},   {"Favorites", true}, {"Layouts", true},
+                                                         {"Drives", false},   {"Quick Launch", false}};
+    for (int tag = 1; tag <= 8; ++tag) {
+        TMenuItem& item = ViewMenuItem->Add(toolbarItems[tag - 1].first);
+        item.Tag = tag;
+        item.Checked = toolbarItems[tag - 1].second;
+        item.OnClick = [this](TMenuItem* sender) { ToggleToolbarClick(sender); };
+        ToggleItems[tag] = &item;
+    }
+    ToggleItems[1]->Visible = false;  // the menu bar itself cannot be hidden
+    LockToolbars = &ViewMenuItem->Add("Lock Toolbars");
+    LockToolbars->OnClick = [this](TMenuItem*) { LockToolbarsClick(); };
+
+    for (auto [caption, menu] : {std::pair{"File", &FileMenu}, std::pair{"Options", &OptionsMenu}}) {
+        auto* button = new QToolButton(MainMenuToolbar);
+        button->setText(QString::fromLatin1(caption));
+        button->setAutoRaise(true);
+        MainMenuToolbar->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, button, menu = menu] {
+            ShowPopupMenu(*menu, button->mapToGlobal(QPoint(0, button->height())), this);
+        });
+    }
+    // The window's own tool bar menu hides and shows bars too: the ticks follow it.
+    MainMenuToolbar->toggleViewAction()->setEnabled(false);
+    for (int tag = 2; tag <= 8; ++tag) {
+        QToolBar* bar = Toolbars[tag];
+        connect(bar->toggleViewAction(), &QAction::triggered, this, [this, bar](bool shown) {
+            GuardedCall([&] {
+                if (shown) {
+                    ToggleItems[TagOf(bar)]->Checked = true;
+                } else {
+                    ToolbarClose(bar);
+                }
+            });
+        });
+    }
+}
+
+int TForm1::TagOf(const QToolBar* toolbar) const {
+    for (int tag = 1; tag <= 8; ++tag) {
+        if (Toolbars[tag] == toolbar) return tag;
+    }
+    return 0;
+}
+
+void TForm1::ToggleToolbarClick(TMenuItem* item) {
+    QToolBar* bar = Toolbars[item->Tag];
+    bar->setVisible(!bar->isVisibleTo(this));
+    item->Checked = bar->isVisibleTo(this);
+    AppManager->RealignSideToolbars();
+}
+
+void TForm1::ToolbarClose(QToolBar* toolbar) {
+    const int tag = TagOf(toolbar);
+    if (tag >= 2) ToggleItems[tag]->Checked = false;
+}
+
+void TForm1::LockToolbarsClick() {
+    LockToolbars->Checked = !LockToolbars->Checked;
+    for (int tag = 1; tag <= 8; ++tag) Toolbars[tag]->setMovable(!LockToolbars->Checked);
+}
+
+void TForm1::ShowToolbarTicks() {
+    for (int tag = 2; tag <= 8; ++tag) ToggleItems[tag]->Checked = Toolbars[tag]->isVisibleTo(this);
+}
