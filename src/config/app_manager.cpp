@@ -1,6 +1,9 @@
 #include "config/app_manager.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QToolBar>
+#include <functional>
 #include <QFileInfo>
 #include <QIcon>
 #include <QToolButton>
@@ -9,6 +12,14 @@
 #include <QStandardPaths>
 
 #include "config/data_folder.h"
+#include "config/filter_history.h"
+#include "config/hotkeys_file.h"
+#include "config/layout_store.h"
+#include "config/prefs_store.h"
+#include "config/stored_value.h"
+#include "platform/docking/toolbar_positions.h"
+#include "platform/framework/exceptions.h"
+#include "window/sorted_box.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
 #include "platform/shell/change_notifier.h"
@@ -44,6 +55,29 @@ void SetDataFiles() {
     LauncherFile = files.launcher;
 }
 
+constexpr int kViewStateVersion = 4;
+
+bool HaveDataFolder() { return !DataDir.empty(); }
+
+bool FileExists(const std::string& fileName) { return QFileInfo::exists(QString::fromStdString(fileName)); }
+
+// Runs one step of a load or a save; an error it raises is kept for one message at the end and
+// the next step still runs.
+void Collect(std::vector<std::string>& problems, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const EAbort&) {
+    } catch (const std::exception& error) {
+        problems.push_back(error.what());
+    }
+}
+
+std::string ProblemsMessage(const std::vector<std::string>& problems) {
+    std::string message;
+    for (const std::string& problem : problems) message += (message.empty() ? "" : "\n") + problem;
+    return message;
+}
+
 }  // namespace
 
 void TAppManager::Init() {
@@ -63,6 +97,12 @@ void TAppManager::Init() {
 
     static TKivroSettings settings;  // lives to the end of the program
     Settings = &settings;
+    static TKivroPrefs prefs;
+    Prefs = &prefs;
+    if (HaveDataFolder()) {
+        GuardedCall([] { Settings->Init(SettingsFile); });
+        GuardedCall([] { Prefs->Init(PrefsFile); });
+    }
 
     SetupButtons();
     ActiveBrowserIdx = 1;
@@ -70,21 +110,7 @@ void TAppManager::Init() {
     GlobalChangeNotifier().RegisterControlWatch(Form1->Browser2);
     TabSpawned = false;
     Starting = false;
-
-    // Of the data folder's loading, what exists so far: the active pane with the path box, a new
-    // tab (no layout is stored yet), and a second one for the folder named on the command line.
-    Form1->Browser1->SetColor(Form1->palette().color(QPalette::Base));
-    Form1->Browser1->SetExplorerCombobox(Form1->PathBox);
-    Form1->SpawnNewTabExecute();
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() > 1) {
-        Form1->SpawnNewTabExecute();
-        Form1->PathBox->SetPath(arguments[1].toStdString());
-    }
-    // A launcher file that cannot be read is reported; the bar then starts empty.
-    if (!LauncherFile.empty() && QFileInfo::exists(QString::fromStdString(LauncherFile))) {
-        GuardedCall([] { Form1->Launcher->LoadButtonsFromFile(LauncherFile); });
-    }
+    LoadAll();
 }
 
 void TAppManager::SetupButtons() {
@@ -127,10 +153,80 @@ bool TAppManager::TakeTabSpawned() {
     return spawned;
 }
 
-// Each file is saved on its own: one that cannot be written is reported and the rest still go.
+void TAppManager::LoadAll() {
+    trace::MethodScope scope("AppManager.LoadAll");
+    TForm1& form = *Form1;
+    if (HaveDataFolder()) {
+        Settings->Load(SettingsFile);
+        Prefs->Load(PrefsFile);
+    }
+    form.TabSet->SetTabPosition(Prefs->TabAlignment());
+    if (form.TabSet->TabPosition() != tpTop) {
+        form.Browser1->RefreshFolder();
+        form.Browser2->RefreshFolder();
+    }
+    Layouts = new TTabLayout;
+    Favorites = new TTabFavorites;
+    std::vector<std::string> problems;
+    if (HaveDataFolder()) {
+        form.FillFavoritesList();
+        form.FillLayoutsList();
+        if (FileExists(HotkeysFile)) LoadHotkeys(HotkeysFile, form.Actions);
+        if (FileExists(FiltersFile)) Collect(problems, [&] { FillSorted(form.FilterBox, LoadFilterHistory(FiltersFile)); });
+        for (int pane = 1; pane <= 2; ++pane) {
+            if (FileExists(StatesFile[pane])) {
+                Collect(problems, [&] { Browsers[pane]->ViewStateStorage().LoadViewStates(StatesFile[pane], kViewStateVersion); });
+            }
+        }
+    }
+    form.Browser1->SetColor(form.palette().color(QPalette::Base));
+    form.Browser1->SetExplorerCombobox(form.PathBox);
+    const std::string defaultLayout = PrefText(Prefs->GetValue("DefaultLayout"));
+    if (!defaultLayout.empty()) form.LayoutsList->setEditText(QString::fromStdString(defaultLayout));
+    const bool layoutOpened =
+        HaveDataFolder() && Layouts->LoadLayout(LayoutsFile, form.LayoutsList->currentText().toStdString(), form.TabSet);
+    if (!layoutOpened) {
+        form.SpawnNewTabExecute();
+        const QStringList arguments = QCoreApplication::arguments();
+        if (arguments.size() > 1) {
+            form.SpawnNewTabExecute();
+            form.PathBox->SetPath(arguments[1].toStdString());
+        }
+    }
+    if (HaveDataFolder()) {
+        if (FileExists(LauncherFile)) Collect(problems, [] { Form1->Launcher->LoadButtonsFromFile(LauncherFile); });
+        if (FileExists(ToolbarsFile)) Collect(problems, [&] { LoadToolbarPositionsFromIni(form, ToolbarsFile, ""); });
+    }
+    form.ShowToolbarTicks();
+
+    std::vector<std::string> replaced = Settings->ReplacedValues();
+    replaced.insert(replaced.end(), Prefs->ReplacedValues().begin(), Prefs->ReplacedValues().end());
+    if (!replaced.empty()) ShowMessage(ReplacedValuesMessage(replaced));
+    if (!problems.empty()) ShowMessage(ProblemsMessage(problems));
+}
+
+// Each file is saved on its own: one that cannot be written is reported once, with the others
+// that failed, and the rest are still written; the window still closes.
 void TAppManager::SaveAll() {
-    if (DataDir.empty()) return;  // running with defaults in memory
-    GuardedCall([] { Form1->Launcher->SaveButtonsToFile(LauncherFile); });
+    if (!HaveDataFolder()) return;  // running with defaults in memory
+    TForm1& form = *Form1;
+    std::vector<std::string> problems;
+    Collect(problems, [] { Settings->Save(SettingsFile); });
+    Collect(problems, [] { Prefs->Save(PrefsFile); });
+    Collect(problems, [&] { SaveToolbarPositionsToIni(form, ToolbarsFile, ""); });
+    Collect(problems, [&] { SaveHotkeys(HotkeysFile, form.Actions); });
+    // Also an empty list: a cleared history stays cleared.
+    Collect(problems, [&] { SaveFilterHistory(FiltersFile, ItemsOf(form.FilterBox)); });
+    form.Browser1->StoreFolderViewState();
+    form.Browser2->StoreFolderViewState();
+    for (int pane = 1; pane <= 2; ++pane) {
+        Collect(problems, [&] { Browsers[pane]->ViewStateStorage().SaveViewStates(StatesFile[pane], kViewStateVersion); });
+    }
+    Collect(problems, [] { Form1->Launcher->SaveButtonsToFile(LauncherFile); });
+    const std::string message = problems.empty() ? std::string() : ProblemsMessage(problems);
+    // A close saves twice (asked, then closing): the same failures are told once.
+    if (!message.empty() && message != lastSaveProblems_) ShowMessage(message);
+    lastSaveProblems_ = message;
 }
 
 void TAppManager::Cleanup() {
@@ -139,4 +235,10 @@ void TAppManager::Cleanup() {
             if (Browsers[pane] != nullptr) notifier->UnregisterControlWatch(Browsers[pane]);
         }
     }
+    Browsers[1] = Browsers[2] = nullptr;
+    for (QToolBar*& toolbar : Toolbars) toolbar = nullptr;
+    if (Layouts != nullptr) Layouts->Release();
+    Layouts = nullptr;
+    delete Favorites;
+    Favorites = nullptr;
 }

@@ -48,10 +48,15 @@ public:
     void ClearItemMiddleDown() { ItemMiddleDown = false; }
     bool IsItemMiddleDown() const { return ItemMiddleDown; }
 
-    // The exit save and the last clean-up. The data files arrive with their stores; until then
-    // the save writes nothing.
+    // Fills the window from the data folder, once, at the end of Init. Values that could not be
+    // read and files that could not be loaded are told in one message each, after the load.
+    void LoadAll();
+    // Writes every data file; the failures are told in one message and the rest still written.
     void SaveAll();
     void Cleanup();
+
+private:
+    std::string lastSaveProblems_;
 };
 
 extern TAppManager* AppManager;

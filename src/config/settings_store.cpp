@@ -208,7 +208,9 @@ void TKivroSettings::Init(const std::string& fileName) {
 }
 
 TWindowPlacement TKivroSettings::CurrentPlacement() const {
-    return Form1 != nullptr ? PlacementOfWindow(*Form1, placement_.Locked) : placement_;
+    if (Form1 == nullptr) return placement_;
+    const bool locked = Form1->LockToolbars != nullptr ? Form1->LockToolbars->Checked : placement_.Locked;
+    return PlacementOfWindow(*Form1, locked);
 }
 
 void TKivroSettings::Save(const std::string& fileName) { WriteFile(fileName, CurrentPlacement()); }
@@ -283,8 +285,11 @@ void TKivroSettings::LoadScreenPos(const std::string& fileName, const TXMLNode& 
             attribute.push(*Form1, placement.*attribute.field);
         }
     }
-    // The window has no lock item yet; the lock lives in the store until it has one.
-    ReadBoolean(fileName, element, "locked", placement.Locked);
+    // The lock item flips its tick when clicked: it is set to the opposite first.
+    if (ReadBoolean(fileName, element, "locked", placement.Locked) && Form1 != nullptr && Form1->LockToolbars != nullptr) {
+        Form1->LockToolbars->Checked = !placement.Locked;
+        Form1->LockToolbarsClick();
+    }
     if (FirstRun && Form1 != nullptr) CentreOnScreen(*Form1);
     placement_ = Form1 != nullptr ? PlacementOfWindow(*Form1, placement.Locked) : placement;
 }

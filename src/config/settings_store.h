@@ -76,7 +76,7 @@ public:
     // Flips ShowLongPaths and returns its new value.
     bool ToggleShowLongPaths();
 
-    // The toolbar lock as stored; the window has no lock item of its own yet, so the store keeps it.
+    // The toolbar lock as last loaded or set (the window's Lock Toolbars item holds the live one).
     bool ToolbarsLocked() const { return placement_.Locked; }
     void SetToolbarsLocked(bool locked) { placement_.Locked = locked; }
     // The placement written by the next Save: read from the main window when there is one,

@@ -12,9 +12,9 @@
 #include "config/prefs_store.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
-#include "platform/text/collation.h"
 #include "platform/text/format.h"
 #include "window/main_form.h"
+#include "window/sorted_box.h"
 
 namespace {
 
@@ -46,52 +46,6 @@ private:
 };
 
 std::string NameIn(const QComboBox* box) { return box->currentText().toStdString(); }
-
-// The lists keep their entries sorted without regard to letter case; a new one goes to its place.
-// Each entry carries its sort key, so a list of a thousand names fills without a thousand
-// thousand collations.
-constexpr int kSortKeyRole = Qt::UserRole + 1;
-
-QByteArray SortKeyOf(const QComboBox* box, int index) {
-    const QVariant key = box->itemData(index, kSortKeyRole);
-    if (key.isValid()) return key.toByteArray();
-    return QByteArray::fromStdString(CollationKey(box->itemText(index).toStdString()));
-}
-
-void AddSorted(QComboBox* box, const QString& text) {
-    const QByteArray key = QByteArray::fromStdString(CollationKey(text.toStdString()));
-    int low = 0;
-    int high = box->count();
-    while (low < high) {
-        const int middle = low + (high - low) / 2;
-        if (SortKeyOf(box, middle) <= key) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    box->insertItem(low, text);
-    box->setItemData(low, key, kSortKeyRole);
-}
-
-void FillSorted(QComboBox* box, const std::vector<std::string>& names) {
-    struct Entry {
-        std::string key;
-        QString text;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(names.size());
-    for (const std::string& name : names) entries.push_back({CollationKey(name), QString::fromStdString(name)});
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
-    const QString text = box->currentText();
-    box->clear();
-    for (const Entry& entry : entries) {
-        box->addItem(entry.text);
-        box->setItemData(box->count() - 1, QByteArray::fromStdString(entry.key), kSortKeyRole);
-    }
-    box->setCurrentIndex(-1);
-    box->setEditText(text);
-}
 
 bool ConfirmDelete(const char* question, const std::string& name) {
     if (!Settings->GetValue("ConfirmDelete")) return true;

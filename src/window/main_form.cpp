@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "config/app_manager.h"
+#include "config/prefs_store.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/text/ascii.h"
@@ -24,14 +25,6 @@ int ActiveBrowserIdx = 2;
 TVirtualExplorerEasyListview* Browsers[3] = {nullptr, nullptr, nullptr};
 
 namespace {
-
-// The colour of the inactive pane: the preference's default (a colour number, red in the low byte).
-constexpr unsigned kInactiveBrowserColor = 0xEEEEEE;
-
-QColor ColorOfNumber(unsigned number) {
-    return QColor(static_cast<int>(number & 0xFF), static_cast<int>((number >> 8) & 0xFF),
-                  static_cast<int>((number >> 16) & 0xFF));
-}
 
 bool ListHoldsText(const QComboBox* box) {
     const std::string text = box->currentText().toStdString();
@@ -200,14 +193,8 @@ void TForm1::FormCreate() {
 
 void TForm1::FirstTimeTimerTimer(QObject*) {
     trace::MethodScope scope("Form1->FirstTimeTimer");
-    // The switches, at their defaults until their store arrives, pushed into the window.
-    const TFileObjects objects = foFolders | foNonFolders | (Settings->GetValue("ShowHiddenFiles") ? foHidden : 0);
-    Browser1->SetFileObjects(objects);
-    Browser2->SetFileObjects(objects);
-    RightFrame->setVisible(Settings->GetValue("DualPanes"));
-    TabSet->SetShowLongPathsForce(Settings->GetValue("ShowLongPaths"));
-    // The preferences, at their defaults until their store arrives: the inactive pane's colour.
-    Browsers[InactiveIndex()]->SetColor(ColorOfNumber(kInactiveBrowserColor));
+    Settings->Apply();
+    Prefs->Apply();
     AppManager->StartTimers();
     FirstTimeTimer->SetEnabled(false);
     FocusBrowser(ActiveBrowserIdx, true, true);
@@ -231,7 +218,7 @@ void TForm1::FocusBrowser(int index, bool force, bool firstTime) {
     if (!force && index == ActiveBrowserIdx) return;
     trace::EnterMethod(Format("Form1.FocusBrowser (Force=%d)", {force ? 1 : 0}));
     if (index > 2) index = 1;
-    Browsers[ActiveBrowserIdx]->SetColor(ColorOfNumber(kInactiveBrowserColor));
+    Browsers[ActiveBrowserIdx]->SetColor(InactivePaneColor());
     Browsers[ActiveBrowserIdx]->SetExplorerCombobox(nullptr);
     ActiveBrowserIdx = index;
     TVirtualExplorerEasyListview* pane = Browsers[index];

@@ -7,14 +7,11 @@
 #include <QToolButton>
 
 #include "config/app_manager.h"
+#include "config/prefs_store.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
 
 namespace {
-
-// The new-tab folder: the preference's default, until the preferences store arrives.
-constexpr const char* kNewTabShortName = "My Computer";
-constexpr std::string_view kNewTabFullPath = kComputerParsingName;
 
 std::int64_t MonotonicMilliseconds() {
     using namespace std::chrono;
@@ -95,7 +92,10 @@ void TForm1::PathBoxPathChange(TVirtualExplorerCombobox*, const TNamespace&) {
 
 void TForm1::SpawnNewTabExecute() {
     trace::MethodScope scope("Form1.SpawnNewTab");
-    TabSet->InternalAddTab(kNewTabShortName, std::string(kNewTabFullPath), ItemListFromPath(kNewTabFullPath));
+    // The preference holds the folder's display name and, as its second value, its parsing name.
+    const TKivroPref folder = Prefs->GetPref("NewTabDefaultFolder");
+    const std::string fullPath = PrefText(folder.Value2);
+    TabSet->InternalAddTab(PrefText(folder.Value), fullPath, ItemListFromPath(fullPath));
     TabSet->ActivateTab(TabSet->TabCount() - 1);
 }
 
@@ -125,13 +125,10 @@ void TForm1::CycleTabsExecute() { TabSet->ActivateTab(TabSet->TabIndex() + 1); }
 void TForm1::RenameTabExecute() { TabSet->RenameTab(); }
 
 void TForm1::ShowLongPathsExecute() {
-    const bool value = !Settings->GetValue("ShowLongPaths");
-    Settings->SetValue("ShowLongPaths", value);
+    const bool value = Settings->ToggleShowLongPaths();
     Actions.Find("ShowLongPaths")->Checked = value;
     TabSet->SetShowLongPaths(value);
-    // What applying the switches does for this one.
-    TabSet->SetShowLongPathsForce(value);
-    PathBox->SetTextType(value ? 1 : 0);
+    Settings->Apply();
 }
 
 void TForm1::CycleTabOrientationExecute() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QToolBar>
+
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QScreen>
@@ -291,6 +293,8 @@ TEST_F(SettingsWindow, LoadPlacesTheWindowAndASaveWritesTheSameBack) {
     EXPECT_EQ(form->Browser1->FontSize(), 11);
     EXPECT_EQ(form->Browser2->FontSize(), 13);
     EXPECT_TRUE(settings.ToolbarsLocked());
+    EXPECT_TRUE(form->LockToolbars->Checked);  // the lock item was clicked into the saved state
+    EXPECT_FALSE(form->PathToolbar->isMovable());
 
     const std::string written = folder / "written.xml";
     settings.Save(written);
@@ -322,7 +326,7 @@ TEST_F(SettingsWindow, AScreenPosWithOnlyASizeLeavesPositionWidthsAndLock) {
     WriteTextFile(file, "<settings><screenpos width=\"650\" height=\"420\"/></settings>");
     TKivroSettings settings;
     settings.Init(file);
-    settings.SetToolbarsLocked(true);
+    form->LockToolbarsClick();  // the window's lock is the live one
     const TWindowPlacement before = settings.CurrentPlacement();
     settings.Load(file);
     const TWindowPlacement after = settings.CurrentPlacement();
