@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# End to end under Xvfb with a window manager: the built program starts on a fresh data folder,
+# F9 turns long paths on and a layout is saved from the layouts tool bar; after a restart the
+# layout is in the list and opens with its tabs (saved again under a second name to show it), and
+# the switch is still on. Screenshots of both runs are kept.
+#   settings_e2e.sh PROGRAM SCREENSHOT_DIR
+set -euo pipefail
+
+program=$1
+shots=$2
+work=$(mktemp -d)
+cleanup() {
+    kill "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+mkdir -p "$work/bin" "$work/tree/alpha" "$shots"
+cp "$program" "$work/bin/kivroFile2"
+data="$work/bin/data"
+
+exec 3> "$work/display"
+Xvfb -displayfd 3 -screen 0 1024x700x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+openbox > "$work/wm.log" 2>&1 &
+wm_pid=$!
+sleep 1
+
+export QT_QPA_PLATFORM=xcb
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/x11_leaks.supp"
+
+# Starts the program, waits for its window and sets X and Y to the window's position.
+start() {
+    "$work/bin/kivroFile2" "$@" >> "$work/program.log" 2>&1 &
+    program_pid=$!
+    window=$(xdotool search --sync --onlyvisible --name 'kivroFile \(v2\.1\.2\)' | head -n 1)
+    xdotool windowactivate --sync "$window"
+    sleep 1
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+}
+
+# Closes the window through the window manager and checks that the program ends cleanly.
+close() {
+    xdotool key alt+F4
+    for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$program_pid" 2>/dev/null; then
+        echo "the program did not end after its window was closed"
+        exit 1
+    fi
+    wait "$program_pid" || { echo "the program ended with an error"; cat "$work/program.log"; exit 1; }
+}
+
+# Places on the layouts tool bar, from the window's position at its first-run size.
+click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }
+layouts_box() { click_at 235 105; }
+layouts_arrow() { click_at 283 105; }
+save_layout() { click_at 312 105; }
+
+start "$work/tree"
+xdotool key F9          # long paths on
+sleep 0.5
+layouts_box
+xdotool type work
+save_layout
+import -window root "$shots/settings-first-run.png"
+close
+
+grep -q 'showlongpaths value="True"' "$data/settings.xml" || { echo "the switch was not saved"; exit 1; }
+grep -q '<layout name="work">' "$data/layouts.xml" || { echo "the layout was not saved"; exit 1; }
+
+start
+layouts_arrow
+click_at 215 124        # the first (only) entry opens the layout
+layouts_box
+xdotool key ctrl+a
+xdotool type again
+save_layout
+import -window root "$shots/settings-second-run.png"
+close
+
+grep -q 'showlongpaths value="True"' "$data/settings.xml" || { echo "the switch did not come back"; exit 1; }
+tabs_of_again=$(sed -n '/<layout name="again">/,/<\/layout>/p' "$data/layouts.xml")
+echo "$tabs_of_again" | grep -q "longname=\"$work/tree\"" || {
+    echo "the saved layout did not open after the restart"
+    cat "$data/layouts.xml"
+    exit 1
+}
+if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error' "$work/program.log"; then
+    echo "sanitizer report"
+    cat "$work/program.log"
+    exit 1
+fi
+echo "settings e2e: passed, screenshots in $shots"
