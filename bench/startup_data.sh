@@ -6,6 +6,7 @@
 # Prints the medians and their ratio. Not a test: the figures depend on the machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/lib/x_session.sh
 
 runs=${1:-10}
 scripts/ensure-packages g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libicu-dev \
@@ -15,7 +16,7 @@ cmake --build build/release --target kivroFile2 --parallel "$(nproc)" >/dev/null
 
 work=$(mktemp -d)
 cleanup() {
-    kill "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
+    stop_x_session
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -26,16 +27,8 @@ cp build/release/src/kivroFile2 "$work/plain/kivroFile2"
 cp build/release/src/kivroFile2 "$work/full/kivroFile2"
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
-openbox > "$work/wm.log" 2>&1 &
-wm_pid=$!
-sleep 1
-
-now_us() { echo $(( $(date +%s%N) / 1000 )); }
+start_x_session "$work" 1280x800x24
+export QT_QPA_PLATFORM=xcb
 
 # Launches the program, waits for its viewable window, prints the microseconds it took. The
 # program is ended as a session end ends it (it saves and quits).
@@ -44,20 +37,12 @@ measure() {
     start=$(now_us)
     "$1" "$work/empty" > "$work/program.log" 2>&1 &
     pid=$!
-    until xdotool search --onlyvisible --pid "$pid" >/dev/null 2>&1; do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            echo "$1 ended before its window appeared:" >&2
-            cat "$work/program.log" >&2
-            exit 1
-        fi
-    done
+    wait_for_window "$pid" "$work/program.log"
     elapsed=$(( $(now_us) - start ))
     kill "$pid"
     wait "$pid" 2>/dev/null || true
     echo "$elapsed"
 }
-
-median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
 # First runs write the default data files (and warm the page cache).
 measure "$work/plain/kivroFile2" >/dev/null

@@ -5,12 +5,13 @@
 # the switch is still on. Screenshots of both runs are kept.
 #   settings_e2e.sh PROGRAM SCREENSHOT_DIR
 set -euo pipefail
+. "$(dirname "$0")/../../scripts/lib/x_session.sh"
 
 program=$1
 shots=$2
 work=$(mktemp -d)
 cleanup() {
-    kill "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true
+    stop_x_session
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -19,14 +20,7 @@ mkdir -p "$work/bin" "$work/tree/alpha" "$shots"
 cp "$program" "$work/bin/kivroFile2"
 data="$work/bin/data"
 
-exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1024x700x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-openbox > "$work/wm.log" 2>&1 &
-wm_pid=$!
-sleep 1
+start_x_session "$work"
 
 export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS=detect_leaks=1

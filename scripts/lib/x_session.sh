@@ -1,0 +1,35 @@
+# Shared by the end-to-end tests and the start-up benchmarks (sourced, not run): a private X
+# display with a window manager, and small timing helpers.
+
+# Starts Xvfb and openbox, logging into the folder; sets DISPLAY, xvfb_pid and wm_pid.
+#   start_x_session FOLDER [SCREEN]      (SCREEN default 1024x700x24)
+start_x_session() {
+    local folder=$1 screen=${2:-1024x700x24}
+    exec 3> "$folder/display"
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp > "$folder/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 50); do [ -s "$folder/display" ] && break; sleep 0.1; done
+    export DISPLAY=":$(cat "$folder/display")"
+    openbox > "$folder/wm.log" 2>&1 &
+    wm_pid=$!
+    sleep 1
+}
+
+stop_x_session() { kill "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; }
+
+now_us() { echo $(( $(date +%s%N) / 1000 )); }
+
+# Waits until the process shows a viewable window; fails with its log when it ends first.
+#   wait_for_window PID LOG
+wait_for_window() {
+    until xdotool search --onlyvisible --pid "$1" >/dev/null 2>&1; do
+        if ! kill -0 "$1" 2>/dev/null; then
+            echo "the program ended before its window appeared:" >&2
+            cat "$2" >&2
+            exit 1
+        fi
+    done
+}
+
+# The median of the numbers on standard input, one per line.
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
