@@ -15,15 +15,9 @@ scripts/ensure-packages g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-de
 if [ -z "${STARTUP_BENCH_BUS:-}" ]; then
     STARTUP_BENCH_BUS=1 exec dbus-run-session -- "$0" "$@" 2> >(grep -v 'fd limit' >&2)
 fi
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target kivroFile2 --parallel "$(nproc)" >/dev/null
+build_release_program
 
-work=$(mktemp -d)
-cleanup() {
-    stop_x_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 # A copy of the program so that its data folder is a temporary one; a temporary home so that
 # neither program finds settings of an earlier run.

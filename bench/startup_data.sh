@@ -11,15 +11,9 @@ cd "$(dirname "$0")/.."
 runs=${1:-10}
 scripts/ensure-packages g++ cmake ninja-build pkg-config qt6-base-dev libxcb1-dev libicu-dev \
     xvfb openbox xdotool
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target kivroFile2 --parallel "$(nproc)" >/dev/null
+build_release_program
 
-work=$(mktemp -d)
-cleanup() {
-    stop_x_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 # Two copies of the program, each with a data folder of its own beside it.
 mkdir -p "$work/plain" "$work/full" "$work/empty" "$work/home"

@@ -1,6 +1,18 @@
 # Shared by the end-to-end tests and the start-up benchmarks (sourced, not run): a private X
 # display with a window manager, and small timing helpers.
 
+# Makes a temporary folder, $work, that goes away with the X session when the script ends.
+make_work_folder() {
+    work=$(mktemp -d)
+    trap 'stop_x_session; rm -rf "$work"' EXIT
+}
+
+# Builds the Release program in build/release.
+build_release_program() {
+    cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build build/release --target kivroFile2 --parallel "$(nproc)" >/dev/null
+}
+
 # Starts Xvfb and openbox, logging into the folder; sets DISPLAY, xvfb_pid and wm_pid.
 #   start_x_session FOLDER [SCREEN]      (SCREEN default 1024x700x24)
 start_x_session() {

@@ -131,12 +131,7 @@ TTabPosition TKivroPrefs::TabAlignment() const {
     return number && IsTabSide(*number) ? static_cast<TTabPosition>(*number) : tpTop;
 }
 
-int TKivroPrefs::Find(std::string_view name) const {
-    for (std::size_t i = 0; i < Items.size(); ++i) {
-        if (ascii::EqualIgnoringCase(Items[i].Name, name)) return static_cast<int>(i);
-    }
-    return -1;
-}
+int TKivroPrefs::Find(std::string_view name) const { return FindByName(Items, name); }
 
 int TKivroPrefs::IndexOf(std::string_view name) const {
     const int index = Find(name);

@@ -323,12 +323,7 @@ void TKivroSettings::Apply() {
     SetStaysOnTop(form, GetValue("AlwaysOnTop"));
 }
 
-int TKivroSettings::Find(std::string_view name) const {
-    for (std::size_t i = 0; i < Items.size(); ++i) {
-        if (ascii::EqualIgnoringCase(Items[i].Name, name)) return static_cast<int>(i);
-    }
-    return -1;
-}
+int TKivroSettings::Find(std::string_view name) const { return FindByName(Items, name); }
 
 int TKivroSettings::IndexOf(std::string_view name) const {
     const int index = Find(name);

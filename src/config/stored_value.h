@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/ascii.h"
+
 // "True" and "False" in any letter case, or a decimal number (zero is false, any other true).
 std::optional<bool> BooleanOfText(std::string_view text);
 
@@ -23,3 +25,13 @@ std::string ReplacedValueLine(std::string_view fileName, std::string_view elemen
 
 // The one message shown after a load that replaced values; empty when there are no lines.
 std::string ReplacedValuesMessage(const std::vector<std::string>& lines);
+
+// The place of the row whose Name equals the name with the letters A-Z folded, or -1: the stores
+// look their rows up by name this way.
+template <typename Row>
+int FindByName(const std::vector<Row>& rows, std::string_view name) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (ascii::EqualIgnoringCase(rows[i].Name, name)) return static_cast<int>(i);
+    }
+    return -1;
+}

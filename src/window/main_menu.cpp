@@ -12,9 +12,9 @@
 QToolBar* Toolbars[9] = {};
 
 void TForm1::MakeMainMenu() {
-    const QToolBar* bars[] = {MainMenuToolbar, FilterToolbar, PathToolbar, ButtonsToolbar,
+    QToolBar* const bars[] = {MainMenuToolbar, FilterToolbar, PathToolbar, ButtonsToolbar,
                               FavoritesToolbar, LayoutsToolbar, DrivesToolbar, LauncherToolbar};
-    for (int tag = 1; tag <= 8; ++tag) Toolbars[tag] = const_cast<QToolBar*>(bars[tag - 1]);
+    for (int tag = 1; tag <= 8; ++tag) Toolbars[tag] = bars[tag - 1];
 
     FileMenu.Items.AddAction(*Actions.Find("ApplicationClose"));
     ViewMenuItem = &OptionsMenu.Items.Add("Toolbars");
@@ -41,17 +41,16 @@ void TForm1::MakeMainMenu() {
             ShowPopupMenu(*menu, button->mapToGlobal(QPoint(0, button->height())), this);
         });
     }
-    // The window's own tool bar menu hides and shows bars too: the ticks follow it.
+    // The window's own tool bar menu hides and shows bars too: the ticks follow it, and a bar shown
+    // there is laid out for its dock as one shown from Options > Toolbars.
     MainMenuToolbar->toggleViewAction()->setEnabled(false);
     for (int tag = 2; tag <= 8; ++tag) {
         QToolBar* bar = Toolbars[tag];
-        connect(bar->toggleViewAction(), &QAction::triggered, this, [this, bar](bool shown) {
+        connect(bar->toggleViewAction(), &QAction::triggered, this, [this, bar, tag](bool shown) {
             GuardedCall([&] {
-                if (shown) {
-                    ToggleItems[TagOf(bar)]->Checked = true;
-                } else {
-                    ToolbarClose(bar);
-                }
+                if (!shown) return ToolbarClose(bar);
+                ToggleItems[tag]->Checked = true;
+                AppManager->RealignSideToolbars();
             });
         });
     }

@@ -6,6 +6,7 @@
 
 #include "config/app_manager.h"
 #include "platform/explorer/file_operation_runner.h"
+#include "platform/explorer/pane_file_actions.h"
 #include "platform/framework/exceptions.h"
 #include "window/main_form.h"
 
@@ -25,10 +26,7 @@ void TForm1::MakeShellBars() {
     // Files dropped on a folder button go into that folder, as a drop on a pane would.
     Launcher->OnDropOnFolder = [this](const std::vector<std::string>& files, const std::string& folder,
                                       Qt::DropAction action) {
-        const fileops::Kind kind = action == Qt::MoveAction   ? fileops::Kind::Move
-                                   : action == Qt::LinkAction ? fileops::Kind::Link
-                                                              : fileops::Kind::Copy;
-        TFileOperation::Start({kind, files, folder}, this);
+        TFileOperation::Start({KindOfDropAction(action), files, folder}, this);
     };
 
     DeleteLaunchItem = &LauncherPopup.Items.Add("Remove Item");
@@ -37,11 +35,6 @@ void TForm1::MakeShellBars() {
 
     for (QToolBar* bar : {DrivesToolbar, LauncherToolbar}) {
         connect(bar, &QToolBar::orientationChanged, this, [this, bar] { GuardedCall([&] { ToolbarDockChanged(bar); }); });
-        // However a bar comes to be shown (the window's own tool bar menu included), it is laid out
-        // for the dock it shows in.
-        connect(bar, &QToolBar::visibilityChanged, this, [this](bool visible) {
-            if (visible && AppManager != nullptr) GuardedCall([] { AppManager->RealignSideToolbars(); });
-        });
     }
 }
 

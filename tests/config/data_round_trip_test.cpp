@@ -12,7 +12,7 @@
 #include "config/data_folder.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
-#include "platform/framework/message_box.h"
+#include "support/recorded_messages.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
 #include "window/main_form.h"
@@ -24,14 +24,9 @@ class DataRoundTrip : public testing::Test {
 protected:
     void SetUp() override {
         SetExecutableFolder(root.Path());
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            messages.push_back(request.text);
-            return mrOk;
-        });
     }
     void TearDown() override {
         form.reset();
-        SetMessageBoxResponder(nullptr);
         SetExecutableFolder({});
     }
 
@@ -49,7 +44,8 @@ protected:
     TempHome home;
     TempFolder root, shown;
     std::unique_ptr<TForm1> form;
-    std::vector<std::string> messages;
+    RecordedMessages recorded;
+    std::vector<std::string>& messages = recorded.texts;
 };
 
 TEST_F(DataRoundTrip, WhatWasSetBeforeClosingComesBackAtTheNextStart) {

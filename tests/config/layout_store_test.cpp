@@ -9,6 +9,7 @@
 
 #include "config/data_folder.h"
 #include "platform/framework/exceptions.h"
+#include "support/main_window.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
 #include "window/tab_strip.h"
@@ -370,26 +371,7 @@ TEST_F(LayoutFiles, AReplacementThatCannotBeWrittenLosesNothing) {
 }
 
 // The second-pane rule needs the main window's panes.
-class LayoutInWindow : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        root = new TempFolder;
-        SetExecutableFolder(root->Path());
-        form = new TForm1;
-        form->FormCreate();
-    }
-    static void TearDownTestSuite() {
-        delete form;
-        delete root;
-        SetExecutableFolder({});
-    }
-
-    static TempFolder* root;
-    static TForm1* form;
-};
-
-TempFolder* LayoutInWindow::root = nullptr;
-TForm1* LayoutInWindow::form = nullptr;
+class LayoutInWindow : public MainWindowSuite {};
 
 void BrowseAndWait(TVirtualExplorerEasyListview* pane, const std::string& path) {
     pane->BrowseToPath(path);

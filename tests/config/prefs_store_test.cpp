@@ -6,6 +6,7 @@
 
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"
+#include "support/recorded_messages.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
 #include "window/main_form.h"
@@ -19,18 +20,6 @@ constexpr const char* kFirstRunPrefs =
     " <defaultlayout value=\"\" value2=\"\" />\r\n"
     " <tabalignment value=\"0\" value2=\"\" />\r\n"
     "</preferences>\r\n";
-
-class RecordedMessages {
-public:
-    RecordedMessages() {
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            texts.push_back(request.text);
-            return mrOk;
-        });
-    }
-    ~RecordedMessages() { SetMessageBoxResponder(nullptr); }
-    std::vector<std::string> texts;
-};
 
 TPrefValue Text(const char* text) { return std::string(text); }
 

@@ -13,6 +13,7 @@
 #include "config/stored_value.h"
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"
+#include "support/recorded_messages.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
 #include "window/main_form.h"
@@ -36,19 +37,6 @@ constexpr const char* kFirstRunSettings =
     "filterbar=\"100\" layoutsbar=\"100\" favoritesbar=\"100\" locked=\"False\" />\r\n"
     " <fonts fontsize1=\"8\" fontsize2=\"8\" />\r\n"
     "</settings>\r\n";
-
-// Collects the texts of the message boxes instead of showing them.
-class RecordedMessages {
-public:
-    RecordedMessages() {
-        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
-            texts.push_back(request.text);
-            return mrOk;
-        });
-    }
-    ~RecordedMessages() { SetMessageBoxResponder(nullptr); }
-    std::vector<std::string> texts;
-};
 
 std::vector<bool> Values(const TKivroSettings& settings) {
     std::vector<bool> values;

@@ -9,12 +9,7 @@ set -euo pipefail
 
 program=$1
 shots=$2
-work=$(mktemp -d)
-cleanup() {
-    stop_x_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 mkdir -p "$work/bin" "$work/tree/alpha" "$shots"
 cp "$program" "$work/bin/kivroFile2"

@@ -9,12 +9,7 @@ set -euo pipefail
 
 program=$1
 shots=$2
-work=$(mktemp -d)
-cleanup() {
-    stop_x_session
-    rm -rf "$work"
-}
-trap cleanup EXIT
+make_work_folder
 
 # A copy of the program, so that its data folder is a temporary one.
 mkdir -p "$work/bin" "$work/tree/alpha" "$work/tree/beta" "$shots"

@@ -11,8 +11,10 @@
 #include "config/layout_store.h"
 #include "config/prefs_store.h"
 #include "platform/framework/message_box.h"
+#include "support/main_window.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
+#include "window/sorted_box.h"
 
 namespace {
 
@@ -34,30 +36,9 @@ private:
     TModalResult answer_;
 };
 
-Names ItemsOf(const QComboBox* box) {
-    Names items;
-    for (int i = 0; i < box->count(); ++i) items.push_back(box->itemText(i).toStdString());
-    return items;
-}
-
 // One main window for the whole program, as in the program itself.
-class LayoutCommands : public testing::Test {
+class LayoutCommands : public MainWindowSuite {
 protected:
-    static void SetUpTestSuite() {
-        root = new TempFolder;
-        SetExecutableFolder(root->Path());
-        form = new TForm1;
-        form->FormCreate();
-        if (Layouts == nullptr) Layouts = new TTabLayout;
-        if (Favorites == nullptr) Favorites = new TTabFavorites;
-        if (Prefs == nullptr) Prefs = new TKivroPrefs;
-    }
-    static void TearDownTestSuite() {
-        delete form;
-        delete root;
-        SetExecutableFolder({});
-    }
-
     void SetUp() override {
         ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
         std::filesystem::remove_all(LayoutsFile);
@@ -85,13 +66,8 @@ protected:
         button->click();
     }
 
-    static TempFolder* root;
-    static TForm1* form;
     TempFolder a, b, c;
 };
-
-TempFolder* LayoutCommands::root = nullptr;
-TForm1* LayoutCommands::form = nullptr;
 
 TEST_F(LayoutCommands, ASavedLayoutOpensByEnterOrByPickingIt) {
     Type(form->LayoutsList, "Work");

@@ -22,31 +22,13 @@
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/shell/file_clipboard.h"
+#include "support/main_window.h"
 #include "support/temp_folder.h"
 
 namespace {
 
 // One main window for the whole program, as in the program itself.
-class MainForm : public testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        root = new TempFolder;
-        SetExecutableFolder(root->Path());
-        form = new TForm1;
-        form->FormCreate();
-    }
-    static void TearDownTestSuite() {
-        delete form;
-        delete root;
-        SetExecutableFolder({});
-    }
-
-    static TempFolder* root;
-    static TForm1* form;
-};
-
-TempFolder* MainForm::root = nullptr;
-TForm1* MainForm::form = nullptr;
+class MainForm : public MainWindowSuite {};
 
 TEST_F(MainForm, StartsInTwoStagesAndShowsItself) {
     EXPECT_EQ(form->windowTitle(), "kivroFile (v2.1.2)");

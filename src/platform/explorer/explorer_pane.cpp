@@ -1114,6 +1114,7 @@ void TVirtualExplorerEasyListview::StartDrag() {
 
 void TVirtualExplorerEasyListview::dragEnterEvent(QDragEnterEvent* event) {
     if (OnOLEDragEnter) GuardedCall([this] { OnOLEDragEnter(this); });
+    fileActions_->DragEnter(event);
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
 }
 

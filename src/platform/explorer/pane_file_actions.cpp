@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QMenu>
-#include <QMimeData>
 #include <QMimeDatabase>
 #include <QUrl>
 #include <sys/stat.h>
@@ -45,14 +44,30 @@ fileops::Kind DropKindFor(Qt::KeyboardModifiers modifiers, bool sameFileSystem) 
     return sameFileSystem ? fileops::Kind::Move : fileops::Kind::Copy;
 }
 
-bool OnSameFileSystem(const std::vector<std::string>& sources, const std::string& folder) {
-    struct stat target {};
-    if (::stat(folder.c_str(), &target) != 0) return false;
-    for (const std::string& source : sources) {
+std::optional<dev_t> CommonDevice(const std::vector<std::string>& paths) {
+    std::optional<dev_t> device;
+    for (const std::string& path : paths) {
         struct stat facts {};
-        if (::lstat(source.c_str(), &facts) != 0 || facts.st_dev != target.st_dev) return false;
+        if (::lstat(path.c_str(), &facts) != 0 || (device && *device != facts.st_dev)) return std::nullopt;
+        device = facts.st_dev;
     }
-    return true;
+    return device;
+}
+
+bool OnSameFileSystem(const std::vector<std::string>& sources, const std::string& folder) {
+    const std::optional<dev_t> sourceDevice = CommonDevice(sources);
+    const std::optional<dev_t> folderDevice = CommonDevice({folder});
+    return sourceDevice && folderDevice && *sourceDevice == *folderDevice;
+}
+
+fileops::Kind KindOfDropAction(Qt::DropAction action) {
+    return action == Qt::MoveAction ? fileops::Kind::Move
+           : action == Qt::LinkAction ? fileops::Kind::Link
+                                      : fileops::Kind::Copy;
+}
+
+Qt::DropAction DropActionOfKind(fileops::Kind kind) {
+    return kind == fileops::Kind::Move ? Qt::MoveAction : kind == fileops::Kind::Link ? Qt::LinkAction : Qt::CopyAction;
 }
 
 std::vector<std::string> TPaneFileActions::SelectedFiles() const {
@@ -142,16 +157,11 @@ void TPaneFileActions::ShowItemMenu(QPoint screenPoint) {
     open->setFont(bold);
     if (!first.IsFolder() && items.size() == 1) {
         QMenu* openWith = menu.addMenu(QStringLiteral("Open With"));
-        const std::string mime = QMimeDatabase()
-                                     .mimeTypeForFile(QFile::decodeName(first.ParsingName().c_str()))
-                                     .name()
-                                     .toStdString();
         const std::string file = first.ParsingName();
-        for (const DesktopEntry& application : ApplicationsForMimeType(mime)) {
-            openWith->addAction(QIcon::fromTheme(Text(application.icon)), Text(application.name),
-                                [application, file] { GuardedCall([&] { Launch(application, {file}); }); });
-        }
-        openWith->setEnabled(!openWith->isEmpty());
+        // The installed applications are read only when the submenu is opened.
+        QObject::connect(openWith, &QMenu::aboutToShow, openWith, [this, openWith, file] {
+            if (openWith->isEmpty()) FillOpenWith(openWith, file);
+        });
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Cut"), [this] { GuardedCall([this] { CopyToClipboard(true); }); })
@@ -180,11 +190,17 @@ void TPaneFileActions::ShowItemMenu(QPoint screenPoint) {
     menu.exec(screenPoint);
 }
 
-// ---- dropping ------------------------------------------------------------------------------------
-
-std::vector<std::string> TPaneFileActions::DroppedFiles(const QMimeData* data) const {
-    return data != nullptr ? FilesFromMimeData(data).paths : std::vector<std::string>();
+void TPaneFileActions::FillOpenWith(QMenu* menu, const std::string& file) const {
+    const std::string mime =
+        QMimeDatabase().mimeTypeForFile(QFile::decodeName(file.c_str())).name().toStdString();
+    for (const DesktopEntry& application : ApplicationsForMimeType(mime)) {
+        menu->addAction(QIcon::fromTheme(Text(application.icon)), Text(application.name),
+                        [application, file] { GuardedCall([&] { Launch(application, {file}); }); });
+    }
+    if (menu->isEmpty()) menu->addAction(QStringLiteral("No application for this type"))->setEnabled(false);
 }
+
+// ---- dropping ------------------------------------------------------------------------------------
 
 std::string TPaneFileActions::DropFolderAt(QPoint viewportPoint) const {
     const TEasyItem item = pane_.ItemAtViewportPoint(viewportPoint);
@@ -199,41 +215,47 @@ std::string TPaneFileActions::DropFolderAt(QPoint viewportPoint) const {
     return shown.FileSystemFolder();
 }
 
-void TPaneFileActions::DragMove(QDropEvent* event) {
-    const std::vector<std::string> files = DroppedFiles(event->mimeData());
-    const std::string folder = files.empty() ? std::string() : DropFolderAt(event->position().toPoint());
-    bool refused = folder.empty();
-    for (const std::string& file : files) {
+// The dragged files and their file system are read once per drag, not at every pointer move.
+void TPaneFileActions::DragEnter(const QDropEvent* event) {
+    dragged_ = event->mimeData() != nullptr ? FilesFromMimeData(event->mimeData()).paths : std::vector<std::string>();
+    draggedDevice_ = CommonDevice(dragged_);
+}
+
+std::optional<Qt::DropAction> TPaneFileActions::DropActionAt(const QDropEvent* event, const std::string& folder) const {
+    if (dragged_.empty() || folder.empty()) return std::nullopt;
+    for (const std::string& file : dragged_) {
         // Onto itself, or back into the folder it comes from: nothing to do.
         if (file == folder || (FolderOf(file) == folder && !(event->modifiers() & Qt::ControlModifier))) {
-            refused = true;
+            return std::nullopt;
         }
     }
-    if (refused) {
-        event->ignore();
-        return;
-    }
-    const fileops::Kind kind = DropKindFor(event->modifiers(), OnSameFileSystem(files, folder));
-    Qt::DropAction action = kind == fileops::Kind::Move   ? Qt::MoveAction
-                            : kind == fileops::Kind::Link ? Qt::LinkAction
-                                                          : Qt::CopyAction;
+    const std::optional<dev_t> folderDevice = CommonDevice({folder});
+    const bool sameFileSystem = draggedDevice_ && folderDevice && *draggedDevice_ == *folderDevice;
+    Qt::DropAction action = DropActionOfKind(DropKindFor(event->modifiers(), sameFileSystem));
     // A source that offers fewer actions (many programs offer only copies) gets a copy.
     if (!(event->possibleActions() & action)) action = Qt::CopyAction;
-    if (!(event->possibleActions() & action)) {
+    if (!(event->possibleActions() & action)) return std::nullopt;
+    return action;
+}
+
+void TPaneFileActions::DragMove(QDropEvent* event) {
+    const std::optional<Qt::DropAction> action = DropActionAt(event, DropFolderAt(event->position().toPoint()));
+    if (!action) {
         event->ignore();
         return;
     }
-    event->setDropAction(action);
+    event->setDropAction(*action);
     event->accept();
 }
 
 void TPaneFileActions::Drop(QDropEvent* event) {
-    DragMove(event);
-    if (!event->isAccepted()) return;
-    const std::vector<std::string> files = DroppedFiles(event->mimeData());
     const std::string folder = DropFolderAt(event->position().toPoint());
-    const fileops::Kind kind = event->dropAction() == Qt::MoveAction   ? fileops::Kind::Move
-                               : event->dropAction() == Qt::LinkAction ? fileops::Kind::Link
-                                                                       : fileops::Kind::Copy;
-    Run({kind, files, folder});
+    const std::optional<Qt::DropAction> action = DropActionAt(event, folder);
+    if (!action) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(*action);
+    event->accept();
+    Run({KindOfDropAction(*action), dragged_, folder});
 }

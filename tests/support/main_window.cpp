@@ -1,0 +1,22 @@
+#include "support/main_window.h"
+
+#include "config/data_folder.h"
+#include "window/main_form.h"
+
+TempFolder* MainWindowSuite::root = nullptr;
+TForm1* MainWindowSuite::form = nullptr;
+
+void MainWindowSuite::SetUpTestSuite() {
+    root = new TempFolder;
+    SetExecutableFolder(root->Path());
+    form = new TForm1;
+    form->FormCreate();
+}
+
+void MainWindowSuite::TearDownTestSuite() {
+    delete form;
+    form = nullptr;
+    delete root;
+    root = nullptr;
+    SetExecutableFolder({});
+}
