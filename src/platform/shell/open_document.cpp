@@ -13,11 +13,17 @@
 
 namespace {
 
-// The opener hands the file to whatever the desktop has for its type, or for a broader type; with
-// nothing at all it only writes a line on standard error, where nobody sees it.
+// The opener hands the file to whatever the desktop has for its type, or for a broader type, under
+// any of their names; with nothing at all it only writes a line on standard error, where nobody
+// sees it.
 bool AnApplicationOpens(const QMimeType& type) {
-    QStringList names{type.name()};
-    names += type.allAncestors();
+    const QMimeDatabase database;
+    QStringList names;
+    for (const QString& name : QStringList{type.name()} + type.allAncestors()) {
+        names += name;
+        names += database.mimeTypeForName(name).aliases();
+    }
+    names.removeDuplicates();
     for (const QString& name : names) {
         if (!ApplicationsForMimeType(name.toStdString()).empty()) return true;
     }

@@ -224,10 +224,12 @@ TEST_F(ExplorerPane, ShiftArrowsAndCtrlASelectTheRightItems) {
 TEST_F(ExplorerPane, EnterOpensFoldersHereAndFilesWithTheirApplication) {
     XdgTree xdg;
     xdg.App("system-data/applications/editor.desktop", "text/plain;");
+    xdg.App("system-data/applications/reader.desktop", "application/x-pdf;");  // another name of the type
     WriteTextFile(folder / "main.c", "int main(void) { return 0; }\n");  // C source, a kind of plain text
+    WriteTextFile(folder / "doc.pdf", "%PDF-1.4\n");
     const int before = finished;
     pane.RefreshFolder();
-    ASSERT_TRUE(WaitUntil([&] { return finished > before && pane.ItemForPath(folder / "main.c"); }));
+    ASSERT_TRUE(WaitUntil([&] { return finished > before && pane.ItemForPath(folder / "main.c") && pane.ItemForPath(folder / "doc.pdf"); }));
     RecordedStarts starts;
     RecordedMessages messages;
     pane.setFocus();
@@ -237,7 +239,7 @@ TEST_F(ExplorerPane, EnterOpensFoldersHereAndFilesWithTheirApplication) {
         ASSERT_EQ(pane.FocusItem(), pane.ItemForPath(folder / name));
         QTest::keyClick(&pane, Qt::Key_Return);
     };
-    for (const std::string name : {"a.txt", "main.c"}) {
+    for (const std::string name : {"a.txt", "main.c", "doc.pdf"}) {
         SCOPED_TRACE(name);
         starts.requests.clear();
         pressEnterOn(name);
