@@ -418,7 +418,13 @@ TEST_F(MainForm, FileCommandsActOnTheActivePaneWhereItemsMayBeMade) {
     form->BrowserPopupPopup();
     EXPECT_FALSE(form->NewFolderMenuItem->Enabled);
     EXPECT_FALSE(form->PasteMenuItem->Enabled);
+    const std::string cwd = std::filesystem::current_path().string();
+    const std::vector<std::string> places{HomePath(), cwd, "", cwd + "/" + std::string(kComputerParsingName)};
+    std::vector<bool> existed;
+    for (const std::string& place : places) existed.push_back(Exists(place + "/New Folder"));
     form->CreateNewFolderExecute();
+    for (std::size_t i = 0; i < places.size(); ++i) EXPECT_EQ(Exists(places[i] + "/New Folder"), existed[i]) << places[i];
+    EXPECT_FALSE(form->Browser1->Editing());
     QTest::mouseClick(form->Browser1->viewport(), Qt::MiddleButton, {}, empty);
     ProcessEventsFor(100);
     EXPECT_FALSE(form->VirtualShellNewMenu->isVisible());

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFile>
 #include <QHeaderView>
 #include <QDrag>
@@ -33,6 +32,7 @@
 #include "platform/framework/message_box.h"
 #include "platform/shell/file_clipboard.h"
 #include "platform/shell/new_items.h"
+#include "platform/shell/open_document.h"
 #include "platform/shell/volumes.h"
 #include "platform/text/format.h"
 
@@ -639,7 +639,8 @@ void TVirtualExplorerEasyListview::OpenItem(TEasyItem item) {
         return;
     }
     if (options_ & eloExecuteOnDblClick) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(target->ParsingName().c_str())));
+        const std::string file = target->ParsingName();
+        GuardedCall([&] { OpenDocument(file); });
     }
 }
 
@@ -782,11 +783,27 @@ void TVirtualExplorerEasyListview::contextMenuEvent(QContextMenuEvent* event) {
     if (handled) return;
     const TEasyItem item = ItemAtViewportPoint(event->pos());  // the viewport passes its events on
     const bool fromKeyboard = event->reason() == QContextMenuEvent::Keyboard;
+    // The Menu key's event carries the pointer's place, which may be anywhere on the screen; the
+    // menu belongs where the keyboard works.
+    const QPoint screenPoint = fromKeyboard ? KeyboardMenuPoint() : event->globalPos();
     if ((item && item.Selected()) || (fromKeyboard && selectionCount_ > 0)) {
-        fileActions_->ShowItemMenu(event->globalPos());
+        fileActions_->ShowItemMenu(screenPoint);
     } else if (PopupMenu != nullptr) {
-        ShowPopupMenu(*PopupMenu, event->globalPos(), this);
+        ShowPopupMenu(*PopupMenu, screenPoint, this);
     }
+}
+
+// The middle of the focused item's cell (the first selected item's without a focused one), scrolled
+// into view; the pane's top left corner when there is no such item.
+QPoint TVirtualExplorerEasyListview::KeyboardMenuPoint() {
+    const int index = focus_ >= 0 ? focus_ : FirstSelectedItem().Index();
+    if (index >= 0) {
+        const int row = order_.RowOf(index);
+        EnsureRowVisible(row);
+        const QRect cell = layout_.RowRect(row).translated(-ScrollOffset()).intersected(viewport()->rect());
+        if (!cell.isEmpty()) return viewport()->mapToGlobal(cell.center());
+    }
+    return viewport()->mapToGlobal(QPoint(kMargin, kMargin));
 }
 
 // ---- keys --------------------------------------------------------------------------------------

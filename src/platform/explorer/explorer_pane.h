@@ -170,7 +170,8 @@ public:
     // Records the state of the folder shown in the store.
     void StoreFolderViewState();
 
-    // Opens the item as a double click would: a folder in this pane, a file with its application.
+    // Opens the item as a double click would: a folder in this pane, a file with its application
+    // (a file that no application opens is reported in a message box).
     void OpenItem(TEasyItem item);
     // The item under a point of the viewport, or none.
     TEasyItem ItemAtViewportPoint(QPoint point);
@@ -255,6 +256,8 @@ private:
     QPoint ContentPoint(QPoint viewportPoint) const;
     void EnsureRowVisible(int row);
     void MoveFocus(TPaneLayout::Step step, TShiftState shift);
+    // Where a menu opened from the keyboard shows, in screen coordinates.
+    QPoint KeyboardMenuPoint();
 
     void PaintRow(QPainter& painter, int row, const QRect& rect);
     void PaintDetailsRow(QPainter& painter, const TNamespace& item, const QRect& rect);

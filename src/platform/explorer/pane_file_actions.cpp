@@ -129,7 +129,8 @@ void TPaneFileActions::DeleteSelected() {
         files.size() == 1 ? Format("Delete \"%s\" for good? It does not go to the trash.", {firstName})
                           : Format("Delete these %d items for good? They do not go to the trash.",
                                    {static_cast<int>(files.size())});
-    if (MessageDlg(question, mtConfirmation, mbYes | mbNo) != mrYes) return;
+    // No is the default: a reflex Enter must not destroy files.
+    if (MessageDlg(question, mtConfirmation, mbYes | mbNo, mbNo) != mrYes) return;
     Run({fileops::Kind::Delete, files, {}});
 }
 

@@ -38,13 +38,18 @@ TModalResult ShowRealBox(const MessageBoxRequest& request) {
                     QString::fromStdString(request.text), QMessageBox::NoButton,
                     QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
-    QAbstractButton* yes = nullptr;
-    QAbstractButton* no = nullptr;
-    QAbstractButton* ok = nullptr;
+    QPushButton* yes = nullptr;
+    QPushButton* no = nullptr;
+    QPushButton* ok = nullptr;
     if (request.buttons & mbYes) yes = box.addButton(QMessageBox::Yes);
     if (request.buttons & mbNo) no = box.addButton(QMessageBox::No);
     if ((request.buttons & mbOK) || (!yes && !no)) ok = box.addButton(QMessageBox::Ok);
     box.setEscapeButton(no ? no : (ok ? ok : yes));
+    QPushButton* const byDefault = request.defaultButton == mbNo    ? no
+                                   : request.defaultButton == mbYes ? yes
+                                   : request.defaultButton == mbOK  ? ok
+                                                                    : nullptr;
+    if (byDefault != nullptr) box.setDefaultButton(byDefault);
     box.exec();
     const QAbstractButton* clicked = box.clickedButton();
     if (clicked == yes && yes) return mrYes;
@@ -66,6 +71,7 @@ void ShowMessage(std::string_view text) {
     Show({.title = TitleFor(mtCustom), .text = std::string(text), .type = mtCustom, .buttons = mbOK});
 }
 
-TModalResult MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons) {
-    return Show({.title = TitleFor(type), .text = std::string(text), .type = type, .buttons = buttons});
+TModalResult MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons, TMsgDlgButtons defaultButton) {
+    return Show({.title = TitleFor(type), .text = std::string(text), .type = type, .buttons = buttons,
+                 .defaultButton = defaultButton});
 }

@@ -21,6 +21,7 @@ struct MessageBoxRequest {
     std::string text;
     TMsgDlgType type = mtCustom;
     TMsgDlgButtons buttons = mbOK;
+    TMsgDlgButtons defaultButton = 0;  // the button Enter presses; 0 leaves the choice to the box
 };
 
 // Answers a box instead of showing it; returns the button's modal result.
@@ -33,5 +34,7 @@ void SetMessageBoxResponder(MessageBoxResponder responder);
 void ShowMessage(std::string_view text);
 
 // A box of the given type with the given buttons. Escape and closing the box answer No when the
-// box has a No button.
-TModalResult MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons);
+// box has a No button. A question whose Yes cannot be undone names No as its default button, so
+// that a reflex Enter changes nothing.
+TModalResult MessageDlg(std::string_view text, TMsgDlgType type, TMsgDlgButtons buttons,
+                        TMsgDlgButtons defaultButton = 0);

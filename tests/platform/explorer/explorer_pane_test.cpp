@@ -4,12 +4,17 @@
 
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeDatabase>
 #include <QTest>
 #include <filesystem>
 
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"
+#include "platform/shell/desktop_entry.h"
+#include "support/recorded_messages.h"
+#include "support/recorded_starts.h"
 #include "support/temp_folder.h"
+#include "support/xdg_tree.h"
 
 namespace {
 
@@ -39,6 +44,14 @@ protected:
 
     QPoint CenterOfRow(int row) {
         return pane.Layout().RowRect(row).center() - pane.ScrollOffset();
+    }
+
+    int RowOf(const std::string& path) {
+        const TEasyItem item = pane.ItemForPath(path);
+        for (int row = 0; row < pane.RowCount(); ++row) {
+            if (pane.ItemAtRow(row) == item) return row;
+        }
+        return -1;
     }
 
     TempFolder folder;
@@ -107,8 +120,10 @@ TEST_F(ExplorerPane, SelectionWalksInDisplayOrder) {
     EXPECT_FALSE(pane.NextSelectedItem(item));
     EXPECT_EQ(pane.SelectedPathList(), (std::vector<std::string>{folder / "a.txt", folder / "c9.txt"}));
 
+    // From the anchor (a.txt) to c10.txt: what Delete would send to the trash.
     QTest::mouseClick(pane.viewport(), Qt::LeftButton, Qt::ShiftModifier, CenterOfRow(4));
-    EXPECT_EQ(pane.SelectionCount(), 4);  // from the anchor (a.txt) to c10.txt
+    EXPECT_EQ(pane.SelectedPathList(),
+              (std::vector<std::string>{folder / "a.txt", folder / "b.txt", folder / "c9.txt", folder / "c10.txt"}));
     pane.ClearSelection();
     EXPECT_EQ(pane.SelectionCount(), 0);
     EXPECT_FALSE(pane.FirstSelectedItem());
@@ -170,6 +185,96 @@ TEST_F(ExplorerPane, KeysMoveTheFocusAndReachTheProgramFirst) {
     EXPECT_EQ(pane.SelectionCount(), 1);
     QTest::keyClick(&pane, Qt::Key_Space);
     EXPECT_EQ(keys, (std::vector<int>{36, 40, 35, 32}));
+}
+
+// From b.txt, the middle row: which items the keys leave selected.
+TEST_F(ExplorerPane, ShiftArrowsAndCtrlASelectTheRightItems) {
+    struct Key {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    struct Case {
+        std::vector<Key> keys;
+        std::vector<std::string> selected;
+    };
+    const Case cases[] = {
+        {{{Qt::Key_Down, Qt::ShiftModifier}}, {"b.txt", "c9.txt"}},
+        {{{Qt::Key_Up, Qt::ShiftModifier}, {Qt::Key_Up, Qt::ShiftModifier}}, {"sub", "a.txt", "b.txt"}},
+        {{{Qt::Key_Down, Qt::ShiftModifier}, {Qt::Key_Up, Qt::ShiftModifier}, {Qt::Key_Up, Qt::ShiftModifier}},
+         {"a.txt", "b.txt"}},
+        {{{Qt::Key_End, Qt::ShiftModifier}}, {"b.txt", "c9.txt", "c10.txt"}},
+        {{{Qt::Key_Home, Qt::ShiftModifier}}, {"sub", "a.txt", "b.txt"}},
+        {{{Qt::Key_Down, Qt::NoModifier}, {Qt::Key_Down, Qt::ShiftModifier}}, {"c9.txt", "c10.txt"}},
+        {{{Qt::Key_A, Qt::ControlModifier}}, {"sub", "a.txt", "b.txt", "c9.txt", "c10.txt"}},
+    };
+    pane.setFocus();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.selected.back() + " after " + std::to_string(c.keys.size()) + " keys");
+        pane.ClearSelection();  // a click on the one selected item would start a rename
+        QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, CenterOfRow(2));
+        ASSERT_EQ(pane.SelectedPathList(), (std::vector<std::string>{folder / "b.txt"}));
+        for (const Key& key : c.keys) QTest::keyClick(&pane, key.key, key.modifiers);
+        std::vector<std::string> expected;
+        for (const std::string& name : c.selected) expected.push_back(folder / name);
+        EXPECT_EQ(pane.SelectedPathList(), expected);
+    }
+}
+
+// Opening is asked of the desktop, never done by running anything in a test.
+TEST_F(ExplorerPane, EnterOpensFoldersHereAndFilesWithTheirApplication) {
+    XdgTree xdg;
+    xdg.App("system-data/applications/editor.desktop", "text/plain;");
+    xdg.App("system-data/applications/reader.desktop", "application/x-pdf;");  // another name of the type
+    WriteTextFile(folder / "main.c", "int main(void) { return 0; }\n");  // C source, a kind of plain text
+    WriteTextFile(folder / "doc.pdf", "%PDF-1.4\n");
+    const int before = finished;
+    pane.RefreshFolder();
+    ASSERT_TRUE(WaitUntil([&] { return finished > before && pane.ItemForPath(folder / "main.c") && pane.ItemForPath(folder / "doc.pdf"); }));
+    RecordedStarts starts;
+    RecordedMessages messages;
+    pane.setFocus();
+    const auto pressEnterOn = [&](const std::string& name) {
+        pane.ClearSelection();
+        QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, CenterOfRow(RowOf(folder / name)));
+        ASSERT_EQ(pane.FocusItem(), pane.ItemForPath(folder / name));
+        QTest::keyClick(&pane, Qt::Key_Return);
+    };
+    for (const std::string name : {"a.txt", "main.c", "doc.pdf"}) {
+        SCOPED_TRACE(name);
+        starts.requests.clear();
+        pressEnterOn(name);
+        ASSERT_EQ(starts.requests.size(), 1u);
+        EXPECT_EQ(starts.requests[0].kind, StartRequest::Kind::Document);
+        EXPECT_EQ(starts.requests[0].target, folder / name);
+    }
+    EXPECT_TRUE(messages.texts.empty());
+
+    starts.requests.clear();
+    pressEnterOn("sub");
+    ASSERT_TRUE(WaitUntil([&] { return pane.CurrentFolder().ParsingName() == folder / "sub"; }));
+    EXPECT_TRUE(starts.requests.empty());
+}
+
+TEST_F(ExplorerPane, AFileThatNoApplicationOpensIsToldWithItsType) {
+    XdgTree xdg;
+    xdg.App("system-data/applications/editor.desktop", "text/plain;");
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(QString::fromStdString(folder / "photo.png"), "PNG"));
+    const int before = finished;
+    pane.RefreshFolder();
+    ASSERT_TRUE(WaitUntil([&] { return finished > before && pane.ItemForPath(folder / "photo.png"); }));
+    RecordedStarts starts;
+    RecordedMessages messages;
+
+    pane.OpenItem(pane.ItemForPath(folder / "photo.png"));
+    EXPECT_TRUE(starts.requests.empty());
+    ASSERT_EQ(messages.texts.size(), 1u);
+    const std::string& told = messages.texts[0];
+    EXPECT_NE(told.find("photo.png"), std::string::npos) << told;
+    EXPECT_NE(told.find("image/png"), std::string::npos) << told;
+    const std::string description = QMimeDatabase().mimeTypeForName("image/png").comment().toStdString();
+    EXPECT_NE(told.find(description), std::string::npos) << told;
 }
 
 TEST_F(ExplorerPane, EveryViewStyleCanBeShown) {

@@ -4,19 +4,28 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/explorer/explorer_pane.h"
+#include "platform/explorer/file_operation_runner.h"
+#include "platform/framework/actions.h"
 #include "platform/framework/message_box.h"
 #include "platform/shell/file_clipboard.h"
+#include "platform/shell/shell_item.h"
+#include "platform/shell/trash.h"
 #include "support/temp_folder.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -48,6 +57,31 @@ TEST(DropKind, SameFileSystemComparesEverySourceWithTheFolder) {
         EXPECT_FALSE(OnSameFileSystem({folder / "a", "/dev/shm"}, folder.Path()));
     }
     EXPECT_FALSE(OnSameFileSystem({folder / "missing"}, folder.Path()));
+}
+
+// Acts on the next popup menu (or modal box) once it shows.
+void OnNextPopup(std::function<void(QMenu*)> action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (menu == nullptr) return;
+        poll->stop();
+        poll->deleteLater();
+        action(menu);
+    });
+    poll->start(10);
+}
+
+void OnNextMessageBox(std::function<void(QMessageBox*)> action) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr) return;
+        poll->stop();
+        poll->deleteLater();
+        action(box);
+    });
+    poll->start(10);
 }
 
 // A shown pane over a folder, with the trash and the file dialogs kept inside the test.
@@ -100,13 +134,18 @@ protected:
         QApplication::sendEvent(pane.viewport(), &drop);
     }
 
+    // Whether a file operation was started (it lives until its end has been handled).
+    bool OperationRunning() const { return !pane.findChildren<TFileOperation*>().empty(); }
+
     QPoint EmptySpace() const { return QPoint(pane.viewport()->width() - 5, pane.viewport()->height() - 5); }
-    QPoint CenterOf(const std::string& name) {
+    // The item's cell in viewport coordinates.
+    QRect CellOf(const std::string& name) {
         const TEasyItem item = pane.ItemForPath(folder / name);
         int row = 0;
         while (row < pane.RowCount() && !(pane.ItemAtRow(row) == item)) ++row;
-        return pane.Layout().RowRect(row).center() - pane.ScrollOffset();
+        return pane.Layout().RowRect(row).translated(-pane.ScrollOffset());
     }
+    QPoint CenterOf(const std::string& name) { return CellOf(name).center(); }
 
     TempFolder home, folder, other;
     TVirtualExplorerEasyListview pane;
@@ -161,6 +200,140 @@ TEST_F(PaneFiles, DeleteGoesToTheTrashAndShiftDeleteAsksFirst) {
     EXPECT_FALSE(Exists(home / "data/Trash/files/b.txt"));
 }
 
+// A reflex Enter in the question before a permanent delete must not destroy anything: the real
+// box, answered by the key as a person would.
+TEST_F(PaneFiles, EnterInTheQuestionBeforeDeletingForGoodKeepsTheFiles) {
+    SetMessageBoxResponder(nullptr);
+    Select({"a.txt", "b.txt"});
+    std::string asked;
+    OnNextMessageBox([&](QMessageBox* box) {
+        asked = box->text().toStdString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::keyClick(&pane, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_NE(asked.find("2 items"), std::string::npos) << asked;
+    EXPECT_FALSE(OperationRunning());
+    EXPECT_TRUE(Exists(folder / "a.txt"));
+    EXPECT_TRUE(Exists(folder / "b.txt"));
+}
+
+// Delete, Shift+Delete and Ctrl+X on the volumes of My Computer and on the desktop's virtual
+// items: nothing moves, nothing is asked, the clipboard keeps what it held.
+TEST_F(PaneFiles, VolumesAndVirtualItemsAreNeitherTrashedDeletedNorCut) {
+    TempHome tempHome;
+    trash::SetVolumeRootsSource([] { return std::vector<std::string>(); });
+    answer = mrNo;  // should a question come after all, nothing is destroyed
+    PutFilesOnClipboard({folder / "a.txt"}, false);
+    const auto showAndSelect = [&](const TNamespace& shown, bool all) {
+        const int before = finished;
+        pane.BrowseTo(shown);
+        ASSERT_TRUE(WaitUntil([&] { return finished > before; }));
+        pane.ClearSelection();
+        if (all) {
+            pane.SelectAll();
+        } else {
+            TEasyItem computer = pane.ItemForPath(std::string(kComputerParsingName));
+            ASSERT_TRUE(computer);
+            computer.SetSelected(true);
+        }
+        ASSERT_GT(pane.SelectionCount(), 0);
+    };
+    struct Place {
+        const char* name;
+        TNamespace folder;
+        bool selectAll;
+    };
+    const Place places[] = {{"My Computer", TNamespace::Computer(), true}, {"Desktop", TNamespace::Desktop(), false}};
+    for (const Place& place : places) {
+        showAndSelect(place.folder, place.selectAll);
+        for (const Qt::KeyboardModifiers modifiers : {Qt::KeyboardModifiers(), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            SCOPED_TRACE(std::string(place.name) + (modifiers.testFlag(Qt::ShiftModifier) ? " Shift+Delete" : " Delete"));
+            QTest::keyClick(&pane, Qt::Key_Delete, modifiers);
+            EXPECT_FALSE(OperationRunning());
+            EXPECT_TRUE(questions.empty());
+        }
+        QTest::keyClick(&pane, Qt::Key_X, Qt::ControlModifier);
+        const ClipboardFiles held = ClipboardFilesNow();
+        EXPECT_FALSE(held.cut) << place.name;
+        EXPECT_EQ(held.paths, (std::vector<std::string>{folder / "a.txt"})) << place.name;
+    }
+    trash::SetVolumeRootsSource(nullptr);
+}
+
+TEST_F(PaneFiles, ACutPasteThatPartlyFailsKeepsTheCutOnTheClipboard) {
+    Select({"a.txt", "b.txt"});
+    QTest::keyClick(&pane, Qt::Key_X, Qt::ControlModifier);
+    std::filesystem::remove(folder / "b.txt");  // gone before the paste: that item fails
+    Browse(other.Path());
+    pane.PasteIntoCurrentFolder();
+    ASSERT_TRUE(WaitUntil([&] { return !questions.empty(); }));  // the failure report
+    ASSERT_TRUE(WaitUntil([&] { return !OperationRunning(); }));
+    EXPECT_NE(questions[0].find("b.txt"), std::string::npos) << questions[0];
+    EXPECT_TRUE(Exists(other / "a.txt"));
+    const ClipboardFiles held = ClipboardFilesNow();
+    EXPECT_TRUE(held.cut);
+    EXPECT_EQ(held.paths, (std::vector<std::string>{folder / "a.txt", folder / "b.txt"}));
+}
+
+TEST_F(PaneFiles, PasteFromTheMenuOfAFolderItemLandsInThatFolder) {
+    WriteTextFile(other / "x.txt", "x");
+    PutFilesOnClipboard({other / "x.txt"}, false);
+    const QPoint onSub = CenterOf("sub");
+    QTest::mousePress(pane.viewport(), Qt::RightButton, {}, onSub);  // selects the folder item
+    QTest::mouseRelease(pane.viewport(), Qt::RightButton, {}, onSub);
+    ASSERT_EQ(pane.SelectedPathList(), (std::vector<std::string>{folder / "sub"}));
+    bool chosen = false;
+    OnNextPopup([&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() != "Paste") continue;
+            menu->close();
+            action->trigger();
+            chosen = true;
+            return;
+        }
+        menu->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, onSub, pane.viewport()->mapToGlobal(onSub));
+    QApplication::sendEvent(pane.viewport(), &event);
+    ASSERT_TRUE(chosen);
+    ASSERT_TRUE(WaitUntil([&] { return Exists(folder / "sub/x.txt"); }));
+    EXPECT_FALSE(Exists(folder / "x.txt"));
+    EXPECT_EQ(ReadTextFile(other / "x.txt"), "x");
+}
+
+// The Menu key's event carries the pointer's place (here the far corner); the menus open at the
+// focused item, or at the pane's top left corner when nothing is focused.
+TEST_F(PaneFiles, TheMenuKeyOpensTheMenusAtTheFocusedItem) {
+    TPopupMenu paneMenu;
+    paneMenu.Items.Add("Refresh");
+    pane.PopupMenu = &paneMenu;
+    const auto menuShownByTheMenuKey = [&] {
+        QPoint shown(-1, -1);
+        OnNextPopup([&](QMenu* menu) {
+            shown = menu->pos();
+            menu->close();
+        });
+        const QPoint pointer = EmptySpace();
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, pointer, pane.viewport()->mapToGlobal(pointer));
+        QApplication::sendEvent(&pane, &event);
+        return shown;
+    };
+    const auto globalRect = [&](const QRect& viewportRect) {
+        return QRect(pane.viewport()->mapToGlobal(viewportRect.topLeft()), viewportRect.size());
+    };
+
+    pane.setFocus();
+    QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, CenterOf("b.txt"));
+    ASSERT_EQ(pane.FocusItem(), pane.ItemForPath(folder / "b.txt"));
+    const QPoint itemMenu = menuShownByTheMenuKey();
+    EXPECT_TRUE(globalRect(CellOf("b.txt")).contains(itemMenu)) << itemMenu.x() << "," << itemMenu.y();
+
+    Browse(other.Path());  // nothing focused or selected: the pane's own menu
+    const QPoint paneMenuAt = menuShownByTheMenuKey();
+    EXPECT_TRUE(globalRect(QRect(0, 0, 20, 20)).contains(paneMenuAt)) << paneMenuAt.x() << "," << paneMenuAt.y();
+    pane.PopupMenu = nullptr;
+}
+
 TEST_F(PaneFiles, DropsMoveOnOneFileSystemCopyWithCtrlAndGoIntoFolderItems) {
     WriteTextFile(other / "moved.txt", "m");
     WriteTextFile(other / "copied.txt", "c");
@@ -206,6 +379,31 @@ TEST_F(PaneFiles, NewFoldersTakeFreeNamesAndOpenForRenaming) {
     EXPECT_TRUE(Exists(other / "New Folder"));
     ProcessEventsFor(100);
     EXPECT_FALSE(pane.Editing());
+}
+
+// My Computer holds no folders of its own: New Folder there is refused, and nothing appears where
+// a wrong reading of its name could put one (the home and desktop folders, the working folder, the
+// file-system root, a relative folder named like it).
+TEST_F(PaneFiles, NewFolderOnMyComputerMakesNothingAnywhere) {
+    TempHome tempHome;
+    const TNamespace computer = TNamespace::Computer();
+    const int before = finished;
+    pane.BrowseTo(computer);
+    ASSERT_TRUE(WaitUntil([&] { return finished > before; }));
+    const std::string cwd = std::filesystem::current_path().string();
+    const std::vector<std::string> places{HomePath(), DesktopPath(), cwd, "", cwd + "/" + computer.ParsingName()};
+    std::vector<bool> existedBefore;
+    for (const std::string& place : places) existedBefore.push_back(Exists(place + "/New Folder"));
+
+    for (const std::string& asked : {computer.ParsingName(), computer.FileSystemFolder()}) {
+        pane.NewFolderInPath(asked);
+    }
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        EXPECT_EQ(Exists(places[i] + "/New Folder"), existedBefore[i]) << places[i];
+    }
+    EXPECT_FALSE(Exists(cwd + "/" + computer.ParsingName()));
+    EXPECT_FALSE(pane.Editing());
+    EXPECT_TRUE(questions.empty());
 }
 
 TEST_F(PaneFiles, TheItemMenuOffersWhatTheSelectionAllows) {

@@ -19,23 +19,11 @@
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/file_clipboard.h"
 #include "platform/shell/shell_item.h"
+#include "support/recorded_starts.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
 
 namespace {
-
-// Starts recorded instead of made.
-class RecordedStarts {
-public:
-    RecordedStarts() {
-        SetLauncherSeam([this](const StartRequest& request) {
-            requests.push_back(request);
-            return true;
-        });
-    }
-    ~RecordedStarts() { SetLauncherSeam({}); }
-    std::vector<StartRequest> requests;
-};
 
 // ---- the drive bar ----
 

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <utility>
 
 namespace {
 
@@ -33,6 +34,15 @@ TEST(MessageBox, EscapeOrClosingTheBoxAnswersNo) {
     EXPECT_EQ(MessageDlg("Delete?", mtConfirmation, mbYes | mbNo), mrYes);
 }
 
+TEST(MessageBox, EnterPressesTheNamedDefaultButton) {
+    const std::pair<TMsgDlgButtons, TModalResult> cases[] = {{mbNo, mrNo}, {mbYes, mrYes}};
+    for (const auto& [defaultButton, expected] : cases) {
+        SCOPED_TRACE(defaultButton);
+        WhenTheBoxIsShown([](QMessageBox* box) { QTest::keyClick(box, Qt::Key_Return); });
+        EXPECT_EQ(MessageDlg("Delete for good?", mtConfirmation, mbYes | mbNo, defaultButton), expected);
+    }
+}
+
 TEST(MessageBox, ShowsOutsideTextAsPlainText) {
     QString shown;
     Qt::TextFormat format = Qt::AutoText;
@@ -54,14 +64,17 @@ TEST(MessageBox, TheResponderAnswersInsteadOfAPerson) {
     });
     EXPECT_EQ(MessageDlg("Are you sure you want to delete the layout 'x'?", mtConfirmation, mbYes | mbNo), mrYes);
     ShowMessage("invalid setting!");
+    MessageDlg("Delete for good?", mtConfirmation, mbYes | mbNo, mbNo);
     SetMessageBoxResponder(nullptr);
 
-    ASSERT_EQ(asked.size(), 2u);
+    ASSERT_EQ(asked.size(), 3u);
     EXPECT_EQ(asked[0].buttons, mbYes | mbNo);
     EXPECT_EQ(asked[0].type, mtConfirmation);
     EXPECT_EQ(asked[1].text, "invalid setting!");
     EXPECT_EQ(asked[1].title, "kivroFile 2");
     EXPECT_EQ(asked[1].buttons, mbOK);
+    EXPECT_EQ(asked[0].defaultButton, 0u);
+    EXPECT_EQ(asked[2].defaultButton, mbNo);  // the responder can answer as Enter would
 }
 
 }  // namespace

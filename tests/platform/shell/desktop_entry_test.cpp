@@ -6,7 +6,9 @@
 #include <optional>
 
 #include "platform/framework/exceptions.h"
+#include "support/recorded_starts.h"
 #include "support/temp_folder.h"
+#include "support/xdg_tree.h"
 
 namespace {
 
@@ -20,45 +22,6 @@ DesktopEntry EntryWithExec(std::string exec) {
     entry.exec = std::move(exec);
     return entry;
 }
-
-// Environment variables changed for one test and put back afterwards.
-class EnvironmentOverride {
-public:
-    ~EnvironmentOverride() {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second) {
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            } else {
-                unsetenv(it->first.c_str());
-            }
-        }
-    }
-    void Set(const std::string& name, const std::optional<std::string>& value) {
-        const char* old = std::getenv(name.c_str());
-        saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value) {
-            setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
-// Starts recorded instead of made, for the life of the object.
-class RecordedStarts {
-public:
-    explicit RecordedStarts(bool succeed = true) {
-        SetLauncherSeam([this, succeed](const StartRequest& request) {
-            requests.push_back(request);
-            return succeed;
-        });
-    }
-    ~RecordedStarts() { SetLauncherSeam({}); }
-    std::vector<StartRequest> requests;
-};
 
 // File names that a shell would split, expand or run.
 const std::string kBlank = "/data/my file.txt";
@@ -194,31 +157,6 @@ TEST(DesktopEntryFile, NameInTheBestLanguageOfTheLocale) {
         EXPECT_EQ(entry->name, expected) << locale;
     }
 }
-
-// Two data folders (the user's and the system's) and two configuration folders.
-class XdgTree {
-public:
-    XdgTree() {
-        env_.Set("HOME", root_.Path());
-        env_.Set("XDG_DATA_HOME", root_ / "user-data");
-        env_.Set("XDG_DATA_DIRS", root_ / "system-data");
-        env_.Set("XDG_CONFIG_HOME", root_ / "user-config");
-        env_.Set("XDG_CONFIG_DIRS", root_ / "system-config");
-        env_.Set("XDG_CURRENT_DESKTOP", std::nullopt);
-        for (const char* folder : {"user-data/applications", "system-data/applications/kde", "user-config", "system-config"}) {
-            MakeFolders(root_ / folder);
-        }
-    }
-    void Write(const std::string& file, const std::string& text) { WriteTextFile(root_ / file, text); }
-    void App(const std::string& file, const std::string& mimeTypes, const std::string& extra = "") {
-        Write(file, "[Desktop Entry]\nType=Application\nName=" + file + "\nExec=run\nMimeType=" + mimeTypes + "\n" + extra);
-    }
-    void SetEnv(const std::string& name, const std::string& value) { env_.Set(name, value); }
-
-private:
-    TempFolder root_;
-    EnvironmentOverride env_;
-};
 
 std::vector<std::string> IdsFor(const std::string& mimeType) {
     std::vector<std::string> ids;
