@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <sys/stat.h>
+#include <utility>
 
 #include "platform/framework/save_file.h"
 #include "platform/text/split.h"
@@ -89,4 +90,18 @@ std::int64_t DiskFree(const std::string& path) {
     return volume.isValid() ? volume.bytesAvailable() : -1;
 }
 
-const char* MountTableFile() { return "/proc/self/mountinfo"; }
+namespace {
+
+std::string& MountTableOverride() {
+    static std::string path;
+    return path;
+}
+
+}  // namespace
+
+const char* MountTableFile() {
+    const std::string& path = MountTableOverride();
+    return path.empty() ? "/proc/self/mountinfo" : path.c_str();
+}
+
+void SetMountTableFile(std::string path) { MountTableOverride() = std::move(path); }
