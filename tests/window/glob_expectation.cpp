@@ -93,12 +93,13 @@ bool ReadSet(std::string_view pattern, std::size_t& pos, Token& token) {
             pos += length;  // a character of several bytes never belongs to a set
         } else if (pattern[pos] == '-') {
             if (!last || pos + 1 >= pattern.size()) return false;
+            // The character after "-" ends the range, by its first byte when it has several.
             const Byte high = Folded(At(pattern, pos + 1));
             for (unsigned byte = *last; byte <= static_cast<unsigned>(high); ++byte) {
                 token.set[byte] = true;
                 any = true;
             }
-            pos += 2;
+            pos += 1 + SequenceLength(pattern, pos + 1);
         } else {
             last = Folded(At(pattern, pos));
             token.set[*last] = true;

@@ -190,7 +190,7 @@ struct RandomText {
 
 const std::vector<std::string> kPatternParts = {
     "*", "*", "?", "a", "b", "A", "B", ".", "[a-b]", "[!a]", "[b-a]", "\xC3\xA9", "\xA9", "\xC3", "x", "[\xE9x]",
-    "[x-a-b]", "[!b-]]", "[a\xC3\xA9.]", "[A-b]"};
+    "[x-a-b]", "[!b-]]", "[a\xC3\xA9.]", "[A-b]", "[x-\xC3\xA9" "a]"};
 const std::vector<std::string> kNameParts = {
     "a", "b", "A", "B", ".", "x", "\xC3\xA9", "\xC2\xA9", "\xA9", "\xE9", "\xC3"};
 
