@@ -3,6 +3,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <sys/stat.h>
 #include <utility>
 
@@ -92,16 +93,18 @@ std::int64_t DiskFree(const std::string& path) {
 
 namespace {
 
-std::string& MountTableOverride() {
-    static std::string path;
-    return path;
-}
+// Read by the folder readers' worker threads.
+std::mutex mountTableLock;
+std::string mountTableOverride;
 
 }  // namespace
 
-const char* MountTableFile() {
-    const std::string& path = MountTableOverride();
-    return path.empty() ? "/proc/self/mountinfo" : path.c_str();
+std::string MountTableFile() {
+    const std::lock_guard lock(mountTableLock);
+    return mountTableOverride.empty() ? std::string("/proc/self/mountinfo") : mountTableOverride;
 }
 
-void SetMountTableFile(std::string path) { MountTableOverride() = std::move(path); }
+void SetMountTableFile(std::string path) {
+    const std::lock_guard lock(mountTableLock);
+    mountTableOverride = std::move(path);
+}

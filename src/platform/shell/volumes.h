@@ -34,7 +34,7 @@ std::int64_t DiskFree(const std::string& path);
 
 // The file whose changes tell that something was mounted or unmounted, and from which the
 // mounted volumes are read.
-const char* MountTableFile();
+std::string MountTableFile();
 // Reads the mounts from another file in mountinfo form, so that a test lists a known set of
 // volumes; an empty path goes back to the kernel's table.
 void SetMountTableFile(std::string path);
