@@ -406,8 +406,10 @@ TEST_F(MainForm, AMiddleClickClosesTheTabUnderItButNeverTheLast) {
     TVirtualExplorerEasyListview* active = ThreeTabs(form, a, b, c);
     QWidget* strip = form->TabSet->TabArea();
 
-    // Another tab: the selection and the pane stay.
-    QTest::mouseClick(strip, Qt::MiddleButton, {}, TabCenter(form, 1));
+    // Another tab, closed as the button comes up: the selection and the pane stay.
+    QTest::mousePress(strip, Qt::MiddleButton, {}, TabCenter(form, 1));
+    EXPECT_EQ(form->TabSet->TabCount(), 3);
+    QTest::mouseRelease(strip, Qt::MiddleButton, {}, TabCenter(form, 1));
     EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{a.Path(), c.Path()}));
     EXPECT_EQ(form->TabSet->TabIndex(), 0);
 
