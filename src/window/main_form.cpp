@@ -221,6 +221,7 @@ void TForm1::FocusBrowser(int index, bool force, bool firstTime) {
     Browsers[ActiveBrowserIdx]->SetColor(InactivePaneColor());
     Browsers[ActiveBrowserIdx]->SetExplorerCombobox(nullptr);
     ActiveBrowserIdx = index;
+    trace::SendFmt("active pane %d", {index});
     TVirtualExplorerEasyListview* pane = Browsers[index];
     Drives->VirtualExplorerTree = pane;
     Launcher->VirtualExplorerTree = pane;

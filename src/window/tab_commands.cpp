@@ -2,7 +2,6 @@
 // the active pane rewrites the selected tab, and the commands that open, copy, close, cycle and
 // re-caption tabs.
 
-#include <QCursor>
 #include <chrono>
 #include <QToolButton>
 
@@ -105,7 +104,7 @@ void TForm1::DuplicateTabExecute() { TabSet->DuplicateTab(TabSet->TabIndex()); }
 
 // A double click on a tab copies it; where there is no tab it opens a new one.
 void TForm1::TabSetDblClick(TDblClickTabControl*) {
-    const QPoint point = TabSet->mapFromGlobal(QCursor::pos());
+    const QPoint point = TabSet->DblClickPoint();
     if (TabSet->IndexOfTabAt(point.x(), point.y()) < 0) {
         AppFrameDblClick();
     } else {

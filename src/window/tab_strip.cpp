@@ -42,6 +42,7 @@ void TDblClickTabControl::InternalAddTab(const std::string& shortName, const std
     fullPaths_.push_back(fullPath);
     pidls_.push_back(std::move(itemIdList));
     AppendCaption(CaptionFor(shortName, fullPath));
+    TraceTabs();
 }
 
 void TDblClickTabControl::DuplicateTab(int index) {
@@ -84,6 +85,7 @@ bool TDblClickTabControl::ActivateTab(int index) {
     if (index > TabCount() - 1) index = 0;
     LastTabIndex = TabIndex();
     SetTabIndex(index);
+    TraceTabs();
     if (OnChange) GuardedCall([this] { OnChange(nullptr); });
     return true;
 }
@@ -114,6 +116,8 @@ bool TDblClickTabControl::CloseTabIndex(int index) {
     if (TabIndex() < 0) {
         trace::Send("activate new tab since active one was closed..");
         activated = ActivateTab(TabCount() - 1);
+    } else {
+        TraceTabs();
     }
     trace::ExitMethod("Tabs.CloseTabIndex");
     return activated;
@@ -161,6 +165,10 @@ void TDblClickTabControl::SetShowLongPathsForce(bool value) {
 int TDblClickTabControl::RememberTabIndex() {
     LastTabIndex = TabIndex();
     return LastTabIndex;
+}
+
+void TDblClickTabControl::TraceTabs() const {
+    trace::SendFmt("tabs %d, selected %d", {TabCount(), TabIndex()});
 }
 
 void TDblClickTabControl::Click() {

@@ -76,6 +76,8 @@ protected:
 
 private:
     void RemoveEntries(int index);
+    // The strip's state after a change, for the trace log.
+    void TraceTabs() const;
 
     bool showLongPaths_ = false;
     std::vector<std::string> shortPaths_;

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QToolBar>
+#include <algorithm>
 #include <fstream>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "config/data_folder.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
+#include "support/fixture_mounts.h"
 #include "support/recorded_messages.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
@@ -42,6 +44,7 @@ protected:
     }
 
     TempHome home;
+    FixtureMounts mounts;
     TempFolder root, shown;
     std::unique_ptr<TForm1> form;
     RecordedMessages recorded;
@@ -96,6 +99,29 @@ TEST_F(DataRoundTrip, WhatWasSetBeforeClosingComesBackAtTheNextStart) {
     EXPECT_FALSE(form->ToggleItems[5]->Checked);
     EXPECT_TRUE(form->ToggleItems[6]->Checked);
     EXPECT_EQ(form->toolBarArea(form->ButtonsToolbar), Qt::BottomToolBarArea);
+}
+
+// With the tabs on another side than the top, both panes list their folders again during the
+// start-up load, while their first listing may still run: each must end up showing its folder
+// whole (My Computer: the root and the one fixture disk).
+TEST_F(DataRoundTrip, PanesListTheirFoldersWhenTheTabsAreNotOnTop) {
+    for (const std::int64_t side : {1, 2, 3}) {
+        SCOPED_TRACE(side);
+        Start();
+        Prefs->SetValue("TabAlignment", side);
+        CloseAndForget();
+        Start();
+        ASSERT_EQ(form->TabSet->TabPosition(), static_cast<TTabPosition>(side));
+        for (TVirtualExplorerEasyListview* pane : {form->Browser1, form->Browser2}) {
+            ASSERT_TRUE(WaitUntil([&] { return !pane->Enumerating(); }));
+            EXPECT_EQ(pane->CurrentFolder().ParsingName(), kComputerParsingName);
+            std::vector<std::string> listed;
+            for (int i = 0; i < pane->ItemCount(); ++i) listed.push_back(pane->Model().At(i).ParsingName());
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(listed, (std::vector<std::string>{"/", mounts.Disk() + "/"}));
+        }
+        CloseAndForget();
+    }
 }
 
 TEST_F(DataRoundTrip, AFilterHistoryWrittenByAnotherToolLoadsInEveryEncoding) {

@@ -322,8 +322,8 @@ TEST_F(LayoutFiles, AFileThatCannotBeCreatedIsReported) {
 
 const std::string kStoredWork = "<layouts><layout name=\"Work\"><tab shortname=\"s\" longname=\"/kept\"/></layout></layouts>";
 
-TEST_F(LayoutFiles, AReadOnlyFileKeepsItsEntries) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+TEST_F(LayoutFiles, UnprivilegedAReadOnlyFileKeepsItsEntries) {
+    if (::geteuid() == 0) GTEST_SKIP() << "runs in the unprivileged pass";
     LooseStrip tabs({"/new"});
     WriteTextFile(layouts, kStoredWork);
     ::chmod(layouts.c_str(), 0444);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # End to end under Xvfb with a window manager: the built program starts on a temporary tree, its
-# window appears, keys open and close tabs and switch panes, a screenshot is taken, the window is
-# closed through the window manager, and the program must exit with status 0 and no sanitizer
-# report.
+# window appears, keys open and close tabs and switch panes, and the tabs and the active pane each
+# key leads to are read from the program's trace log; a screenshot is taken, the window is closed
+# through the window manager, and the program must exit with status 0 and no sanitizer report.
 #   window_e2e.sh PROGRAM SCREENSHOT_DIR
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/x_session.sh"
@@ -18,24 +18,68 @@ echo "hello" > "$work/tree/notes.txt"
 
 start_x_session "$work"
 
+# The user's own folders and drives stay out of the run.
+mkdir -p "$work/home/Desktop"
+export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
+    XDG_CACHE_HOME="$work/home/cache" XDG_STATE_HOME="$work/home/state"
 export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/x11_leaks.supp"
+export QT_LOGGING_RULES="kivro.trace.debug=true"
 "$work/bin/kivroFile2" "$work/tree" > "$work/program.log" 2>&1 &
 program_pid=$!
+
+# Sends a key and waits until the trace shows, after it, a line holding each given text.
+#   key_leads_to KEY TEXT...
+key_leads_to() {
+    local key=$1 before text
+    shift
+    before=$(wc -l < "$work/program.log")
+    xdotool key "$key"
+    for text in "$@"; do
+        for _ in $(seq 200); do
+            if tail -n +"$((before + 1))" "$work/program.log" | grep -qF -- "$text"; then continue 2; fi
+            sleep 0.05
+        done
+        echo "after $key the trace never showed \"$text\":"
+        tail -n 40 "$work/program.log"
+        exit 1
+    done
+}
+
+# The text of the last trace line holding the given words.
+last_line_with() { grep -F -- "$1" "$work/program.log" | tail -n 1 | sed 's/^kivro\.trace: //'; }
 
 window=$(xdotool search --sync --onlyvisible --name 'kivroFile \(v2\.1\.2\)' | head -n 1)
 xdotool windowactivate --sync "$window"
 sleep 1
-xdotool key alt+n       # new tab
-sleep 0.5
-xdotool key F1          # the other pane
-sleep 0.5
-xdotool key alt+n
-sleep 0.5
-xdotool key alt+c       # close the selected tab
-sleep 0.5
+
+# Fails unless the last trace line holding the first text reads as the second.
+expect_last() {
+    local shown
+    shown=$(last_line_with "$1")
+    if [ "$shown" != "$2" ]; then
+        echo "expected \"$2\", the trace has \"$shown\""
+        exit 1
+    fi
+}
+
+computer='::{20D04FE0-3AEA-1069-A2D8-08002B30309D}'
+# At start a new tab (My Computer) and one for the folder named on the command line, selected.
+expect_last "trace: tabs " "tabs 2, selected 1"
+expect_last "trace: changing to " "changing to $work/tree.."
+expect_last "trace: active pane " "active pane 1"
+# A new tab is selected, and the active pane goes to its folder.
+key_leads_to alt+n "tabs 3, selected 2" "Changing pathbox path to [$computer]"
+# The other pane shows My Computer: the first tab holding it is selected.
+key_leads_to F1 "tabs 3, selected 0"
+expect_last "trace: active pane " "active pane 2"
+key_leads_to alt+n "tabs 4, selected 3"
+# The selected tab closes and the last one is selected.
+key_leads_to alt+c "tabs 3, selected 2"
+expect_last "trace: active pane " "active pane 2"
 import -window root "$shots/window.png"
+
 xdotool key alt+F4      # closed by the window manager
 
 status=0

@@ -7,15 +7,17 @@
 
 #include "support/temp_folder.h"
 
-// HOME (with a Desktop folder) and XDG_CONFIG_HOME in a temporary folder for the life of the
-// object, so that the namespace's desktop and the user's folder settings are not the user's own.
-// The old values come back afterwards.
+// HOME (with a Desktop folder) and every XDG base folder in a temporary folder for the life of
+// the object, so that the desktop, the user's folder settings and templates, the installed
+// applications and the caches are not the user's own. The old values come back afterwards.
 class TempHome {
 public:
     TempHome();
     ~TempHome();
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
+
+    const std::string& Path() const { return home_.Path(); }
 
 private:
     void Set(const std::string& name, const std::string& value);

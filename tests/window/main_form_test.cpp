@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QUrl>
 #include <filesystem>
+#include <functional>
 
 #include "config/app_manager.h"
 #include "config/data_folder.h"
@@ -364,6 +365,118 @@ TEST_F(MainForm, TabPopupActsOnThePressedTabAndFirstStartFocusLeavesTabsAlone) {
     form->FocusBrowser(first, true, true);
 }
 
+// What a double click brings a widget: a press and release, then the second press as a double
+// click, and its release.
+void DoubleClick(QWidget* widget, QPoint point) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, point);
+    QTest::mouseDClick(widget, Qt::LeftButton, {}, point);
+    QTest::mouseRelease(widget, Qt::LeftButton, {}, point);
+}
+
+// The handler must go by where the double click was, not by where the pointer is when it runs:
+// the pointer is put on the other kind of place each time.
+TEST_F(MainForm, ADoubleClickCopiesTheTabUnderItOrOpensANewTabOffTheTabs) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder a, b, c;
+    TVirtualExplorerEasyListview* active = ThreeTabs(form, a, b, c);
+    QWidget* strip = form->TabSet->TabArea();
+    const QPoint offTheTabs(strip->width() - 2, strip->height() / 2);
+    ASSERT_LT(form->TabSet->IndexOfTabAt(strip->mapTo(form->TabSet, offTheTabs).x(),
+                                         strip->mapTo(form->TabSet, offTheTabs).y()), 0);
+
+    // On a tab that is not selected: its first click selects it, then it is copied to the end.
+    QCursor::setPos(strip->mapToGlobal(offTheTabs));
+    DoubleClick(strip, TabCenter(form, 1));
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{a.Path(), b.Path(), c.Path(), b.Path()}));
+    EXPECT_EQ(form->TabSet->TabIndex(), 1);
+    ASSERT_TRUE(WaitUntil([&] { return active->CurrentFolder().ParsingName() == b.Path(); }));
+
+    // Off the tabs: a new tab for the new-tab folder, selected, and the pane goes there.
+    QCursor::setPos(strip->mapToGlobal(TabCenter(form, 0)));
+    DoubleClick(strip, offTheTabs);
+    ASSERT_EQ(form->TabSet->TabCount(), 5);
+    EXPECT_EQ(form->TabSet->FullPaths().back(), std::string(kComputerParsingName));
+    EXPECT_EQ(form->TabSet->TabIndex(), 4);
+    ASSERT_TRUE(WaitUntil([&] { return active->CurrentFolder().ParsingName() == kComputerParsingName; }));
+}
+
+TEST_F(MainForm, AMiddleClickClosesTheTabUnderItButNeverTheLast) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder a, b, c;
+    TVirtualExplorerEasyListview* active = ThreeTabs(form, a, b, c);
+    QWidget* strip = form->TabSet->TabArea();
+
+    // Another tab, closed as the button comes up: the selection and the pane stay.
+    QTest::mousePress(strip, Qt::MiddleButton, {}, TabCenter(form, 1));
+    EXPECT_EQ(form->TabSet->TabCount(), 3);
+    QTest::mouseRelease(strip, Qt::MiddleButton, {}, TabCenter(form, 1));
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{a.Path(), c.Path()}));
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+
+    // The selected tab: the last one is selected, while the pane keeps its folder.
+    QTest::mouseClick(strip, Qt::MiddleButton, {}, TabCenter(form, 0));
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{c.Path()}));
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+
+    QTest::mouseClick(strip, Qt::MiddleButton, {}, TabCenter(form, 0));
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{c.Path()}));
+    ProcessEventsFor(50);
+    EXPECT_EQ(active->CurrentFolder().ParsingName(), a.Path());
+}
+
+TEST_F(MainForm, CloseAllTabsLeavesOneNewTabAndThePaneWhereItWas) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder a, b, c;
+    TVirtualExplorerEasyListview* active = ThreeTabs(form, a, b, c);
+    form->TabSet->SetTabIndex(2);
+
+    ChooseFromNextPopup("Close All Tabs");
+    QTest::mousePress(form->TabSet->TabArea(), Qt::RightButton, {}, TabCenter(form, 1));
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{std::string(kComputerParsingName)}));
+    EXPECT_EQ(form->TabSet->Caption(0), "My Computer");
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+    ProcessEventsFor(50);
+    EXPECT_EQ(active->CurrentFolder().ParsingName(), a.Path());
+}
+
+// Back, Forward and Up move the active pane only, and its selected tab follows.
+TEST_F(MainForm, HistoryAndUpMoveTheActivePaneAndTheSelectedTabFollows) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder tree;
+    MakeFolders(tree / "a/b");
+    form->FocusBrowser(1, false, false);
+    const std::string otherFolder = form->Browser1->CurrentFolder().ParsingName();
+    form->FocusBrowser(2, false, false);
+    BrowseAndWait(form->Browser2, tree / "a");
+    BrowseAndWait(form->Browser2, tree / "a/b");
+    const auto selectedTab = [] { return form->TabSet->FullPaths()[static_cast<std::size_t>(form->TabSet->TabIndex())]; };
+    ASSERT_EQ(selectedTab(), tree / "a/b");
+
+    struct Step {
+        const char* command;
+        std::function<void()> give;
+        std::string expected;
+    };
+    const Step steps[] = {
+        {"Alt+Left", [] { QTest::keyClick(form->Browser2, Qt::Key_Left, Qt::AltModifier); }, tree / "a"},
+        {"Alt+Right", [] { QTest::keyClick(form->Browser2, Qt::Key_Right, Qt::AltModifier); }, tree / "a/b"},
+        {"Up", [] {
+             ASSERT_TRUE(WaitUntil([] { return form->upDirBitBtn->isEnabled(); }));
+             form->upDirBitBtn->click();
+         }, tree / "a"},
+    };
+    form->Browser2->setFocus();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.command);
+        step.give();
+        ASSERT_TRUE(WaitUntil([&] { return form->Browser2->CurrentFolder().ParsingName() == step.expected; }));
+        EXPECT_EQ(selectedTab(), step.expected);
+        EXPECT_EQ(ActiveBrowserIdx, 2);
+        EXPECT_EQ(form->Browser1->CurrentFolder().ParsingName(), otherFolder);
+        ASSERT_TRUE(WaitUntil([] { return !form->Browser2->Enumerating(); }));
+    }
+}
+
 TEST_F(MainForm, FileCommandsActOnTheActivePaneWhereItemsMayBeMade) {
     ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
     TempFolder tree, source;
@@ -547,11 +660,17 @@ TEST_F(MainForm, ToolbarTicksFollowTheToolbarsAndTheLockHoldsThemInPlace) {
 
 TEST_F(MainForm, ClosingStopsTheTimersAndSavesTheLauncher) {
     ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    ASSERT_TRUE(form->ForegroundTimer->Enabled());
+    ASSERT_TRUE(form->WorkTimer->Enabled());
     form->Launcher->AddButton(root->Path());
     form->close();
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_FALSE(form->ForegroundTimer->Enabled());
+    EXPECT_FALSE(form->WorkTimer->Enabled());
     EXPECT_NE(ReadTextFile(LauncherFile).find(root->Path()), std::string::npos);
 
-    // The end of the desktop session saves and quits.
+    // The end of the desktop session stops the timers too, saves and quits.
+    AppManager->StartTimers();
     std::remove(LauncherFile.c_str());
     form->SessionEnding();
     EXPECT_TRUE(Exists(LauncherFile));

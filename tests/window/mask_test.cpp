@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "window/glob_expectation.h"
 #include "window/mask_reference.h"
 
 namespace {
@@ -32,6 +33,7 @@ TEST_P(MaskMatching, GivesTheExpectedResultAndAgreesWithTheResumePointSearch) {
     const MatchCase& c = GetParam();
     const TMask mask(c.pattern);
     EXPECT_EQ(mask.Matches(c.name), c.matches);
+    EXPECT_EQ(ExpectedMaskMatch(c.pattern, c.name), c.matches);
     // The old search is exponential on the long pathological names.
     if (c.name.size() <= 20) {
         EXPECT_EQ(ReferenceMatches(mask.Pieces(), c.name), c.matches);
@@ -112,6 +114,7 @@ TEST_P(MaskErrors, NameThePatternAndTheBytePosition) {
     } catch (const EMaskException& e) {
         EXPECT_EQ(e.Message(), "'" + c.pattern + "' is an invalid mask at (" + std::to_string(c.position) + ")");
     }
+    EXPECT_EQ(ExpectedMaskMatch(c.pattern, ""), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(Positions, MaskErrors, testing::Values(
@@ -186,20 +189,24 @@ struct RandomText {
 };
 
 const std::vector<std::string> kPatternParts = {
-    "*", "*", "?", "a", "b", "A", "B", ".", "[a-b]", "[!a]", "[b-a]", "\xC3\xA9", "\xA9", "\xC3", "x", "[\xE9x]"};
+    "*", "*", "?", "a", "b", "A", "B", ".", "[a-b]", "[!a]", "[b-a]", "\xC3\xA9", "\xA9", "\xC3", "x", "[\xE9x]",
+    "[x-a-b]", "[!b-]]", "[a\xC3\xA9.]", "[A-b]", "[x-\xC3\xA9" "a]"};
 const std::vector<std::string> kNameParts = {
     "a", "b", "A", "B", ".", "x", "\xC3\xA9", "\xC2\xA9", "\xA9", "\xE9", "\xC3"};
 
 // Random patterns and names over a small alphabet, where the old search is cheap: the matcher
-// must give exactly its result.
+// must give exactly its result, and the result worked out from the pattern text apart from the
+// mask's compiler.
 TEST(Mask, AgreesWithTheResumePointSearchOnRandomPatterns) {
     RandomText text;
     for (int round = 0; round < 200000; ++round) {
         const std::string pattern = text.From(kPatternParts, 0, 8);
         const std::string name = text.From(kNameParts, 0, 9);
         const TMask mask(pattern);
-        ASSERT_EQ(mask.Matches(name), ReferenceMatches(mask.Pieces(), name))
+        const bool matches = mask.Matches(name);
+        ASSERT_EQ(matches, ReferenceMatches(mask.Pieces(), name))
             << "pattern '" << pattern << "' name '" << name << "'";
+        ASSERT_EQ(matches, ExpectedMaskMatch(pattern, name)) << "pattern '" << pattern << "' name '" << name << "'";
     }
 }
 
@@ -215,9 +222,11 @@ TEST(Mask, AgreesWithTheResumePointSearchOnLongNames) {
         if (text.random() % 2 == 0) pattern += "*";
         const std::string name = text.From(kNameParts, 8, 48);
         const TMask mask(pattern);
+        const bool matches = mask.Matches(name);
+        ASSERT_EQ(matches, ExpectedMaskMatch(pattern, name)) << "pattern '" << pattern << "' name '" << name << "'";
         try {
             const bool expected = ReferenceMatches(mask.Pieces(), name, nullptr, 200000);
-            ASSERT_EQ(mask.Matches(name), expected) << "pattern '" << pattern << "' name '" << name << "'";
+            ASSERT_EQ(matches, expected) << "pattern '" << pattern << "' name '" << name << "'";
             ++compared;
         } catch (const std::runtime_error&) {
             // too costly for the old search: nothing to compare with

@@ -101,12 +101,30 @@ TEST_F(ThreadTimer, EnablingARunningTimerStartsNoSecondWorker) {
     EXPECT_FALSE(timer.Enabled());
 }
 
-TEST_F(ThreadTimer, RunsWithoutAHandler) {
+// Counts the ticks handed to a timer, which reach it as queued calls whether or not it has a
+// handler.
+class TickCounter : public QObject {
+public:
+    explicit TickCounter(QObject* timer) { timer->installEventFilter(this); }
+    int ticks = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall) ++ticks;
+        return false;
+    }
+};
+
+TEST_F(ThreadTimer, RunsWithoutAHandlerAndReportsNothing) {
     TThreadTimer timer;
     timer.SetInterval(1);
+    const TickCounter counter(&timer);
     timer.SetEnabled(true);
-    ProcessEventsFor(50);
+    // A worker asks for the next tick only once the last one has run.
+    ASSERT_TRUE(WaitUntil([&] { return counter.ticks >= 3; }));
     EXPECT_TRUE(timer.Enabled());
+    timer.SetEnabled(false);
+    EXPECT_TRUE(reports.empty()) << reports.front();
 }
 
 TEST_F(ThreadTimer, AnErrorInTheHandlerIsReportedAndTheTimerGoesOn) {

@@ -296,6 +296,7 @@ void TTabControl::TabMouseDoubleClick(QMouseEvent* event, QPoint point) {
     if (dragMode_ == dmAutomatic) {
         BeginDrag(point);
     } else {
+        dblClickPoint_ = point;
         DblClick();
     }
 }

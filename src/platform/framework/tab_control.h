@@ -76,6 +76,10 @@ public:
     std::function<void(TTabControl* sender, QObject* source, int x, int y, bool& accept)> OnDragOver;
     std::function<void(TTabControl* sender, QObject* source, int x, int y)> OnDragDrop;
 
+    // Where the latest double click was, in the control's client coordinates: the pointer may
+    // have moved on by the time a handler asks where it is.
+    QPoint DblClickPoint() const { return dblClickPoint_; }
+
 protected:
     // Raised after a selection the user made; the strip above overrides these.
     virtual void Change();
@@ -102,6 +106,7 @@ private:
     bool dragging_ = false;
     Qt::CursorShape dragCursor_ = Qt::DragMoveCursor;
     int hovered_ = -1;
+    QPoint dblClickPoint_;
     TTabPosition position_ = tpTop;
     TTabBarArea* bar_ = nullptr;
     QWidget* displayArea_ = nullptr;

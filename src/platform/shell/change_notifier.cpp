@@ -33,7 +33,7 @@ TChangeNotifier::TChangeNotifier() {
         folderEvents_ = std::make_unique<QSocketNotifier>(inotify_, QSocketNotifier::Read);
         connect(folderEvents_.get(), &QSocketNotifier::activated, this, [this] { ReadFolderEvents(); });
     }
-    mountTable_ = ::open(MountTableFile(), O_RDONLY | O_CLOEXEC);
+    mountTable_ = ::open(MountTableFile().c_str(), O_RDONLY | O_CLOEXEC);
     if (mountTable_ >= 0) {
         DrainMountTable(mountTable_);
         mountEvents_ = std::make_unique<QSocketNotifier>(mountTable_, QSocketNotifier::Exception);

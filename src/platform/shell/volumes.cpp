@@ -3,7 +3,9 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <array>
+#include <mutex>
 #include <sys/stat.h>
+#include <utility>
 
 #include "platform/framework/save_file.h"
 #include "platform/text/split.h"
@@ -89,4 +91,20 @@ std::int64_t DiskFree(const std::string& path) {
     return volume.isValid() ? volume.bytesAvailable() : -1;
 }
 
-const char* MountTableFile() { return "/proc/self/mountinfo"; }
+namespace {
+
+// Read by the folder readers' worker threads.
+std::mutex mountTableLock;
+std::string mountTableOverride;
+
+}  // namespace
+
+std::string MountTableFile() {
+    const std::lock_guard lock(mountTableLock);
+    return mountTableOverride.empty() ? std::string("/proc/self/mountinfo") : mountTableOverride;
+}
+
+void SetMountTableFile(std::string path) {
+    const std::lock_guard lock(mountTableLock);
+    mountTableOverride = std::move(path);
+}

@@ -32,5 +32,9 @@ std::string VolumeName(const std::string& path);
 // Free bytes available to the user on the volume holding the path, or -1 when unknown.
 std::int64_t DiskFree(const std::string& path);
 
-// The file whose changes tell that something was mounted or unmounted.
-const char* MountTableFile();
+// The file whose changes tell that something was mounted or unmounted, and from which the
+// mounted volumes are read.
+std::string MountTableFile();
+// Reads the mounts from another file in mountinfo form, so that a test lists a known set of
+// volumes; an empty path goes back to the kernel's table.
+void SetMountTableFile(std::string path);

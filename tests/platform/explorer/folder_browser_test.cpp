@@ -125,8 +125,12 @@ TEST(FolderBrowser, AFolderThatCannotBeReadShowsEmptyWithAMessage) {
     ASSERT_TRUE(WaitUntil([&] { return probe.finished == 1; }));
     EXPECT_EQ(probe.browser.ItemCount(), 0);
     EXPECT_EQ(probe.browser.ListingError(), "Cannot read the folder \"gone\": No such file or directory");
+}
 
-    if (::geteuid() == 0) return;  // root reads every folder
+TEST(FolderBrowser, UnprivilegedAFolderWithoutReadPermissionShowsEmptyWithAMessage) {
+    if (::geteuid() == 0) GTEST_SKIP() << "runs in the unprivileged pass";
+    TempFolder folder;
+    Probe probe;
     MakeFolders(folder / "locked");
     WriteTextFile(folder / "locked/secret", "");
     fs::permissions(folder / "locked", fs::perms::none);

@@ -83,13 +83,16 @@ TEST(SaveFile, AFailedWriteLeavesTheOldFileAndRaises) {
     EXPECT_EQ(FileCount(folder.Path()), 1);
 }
 
-TEST(SaveFile, RefusesToReplaceAFolderOrAReadOnlyFile) {
+TEST(SaveFile, RefusesToReplaceAFolder) {
     TempFolder folder;
     MakeFolders(folder / "taken");
     EXPECT_THROW(SaveFileAtomically(folder / "taken", "x"), EFCreateError);
     EXPECT_TRUE(fs::is_directory(folder / "taken"));
+}
 
-    if (::geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+TEST(SaveFile, UnprivilegedRefusesToReplaceAReadOnlyFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "runs in the unprivileged pass";
+    TempFolder folder;
     WriteTextFile(folder / "locked.xml", "keep");
     ::chmod((folder / "locked.xml").c_str(), 0444);
     EXPECT_THROW(SaveFileAtomically(folder / "locked.xml", "x"), EFCreateError);

@@ -61,8 +61,8 @@ TEST(CountSizes, ItemsThatAreNoFolderCountThemselves) {
     for (const Case& test : cases) EXPECT_EQ(Count(test.items), test.expected) << test.name;
 }
 
-TEST(CountSizes, UnreadableFoldersAreCountedAsSuch) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not keep the superuser out";
+TEST(CountSizes, UnprivilegedUnreadableFoldersAreCountedAsSuch) {
+    if (::geteuid() == 0) GTEST_SKIP() << "runs in the unprivileged pass";
     Fixture fixture;
     ::chmod((fixture.root / "sub/deeper").c_str(), 0);
     const SizeTotals totals = Count({fixture.root.Path()});
