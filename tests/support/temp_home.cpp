@@ -1,6 +1,5 @@
 #include "support/temp_home.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -26,19 +25,4 @@ TempHome::TempHome() {
     Set("XDG_RUNTIME_DIR", home_ / "runtime");
 }
 
-TempHome::~TempHome() {
-    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-        const auto& [name, value] = *it;
-        if (value) {
-            setenv(name.c_str(), value->c_str(), 1);
-        } else {
-            unsetenv(name.c_str());
-        }
-    }
-}
-
-void TempHome::Set(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    setenv(name.c_str(), value.c_str(), 1);
-}
+void TempHome::Set(const std::string& name, const std::string& value) { env_.Set(name, value); }

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "support/environment_override.h"
 #include "support/temp_folder.h"
 
 // HOME (with a Desktop folder) and every XDG base folder in a temporary folder for the life of
@@ -13,7 +11,6 @@
 class TempHome {
 public:
     TempHome();
-    ~TempHome();
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
 
@@ -23,5 +20,5 @@ private:
     void Set(const std::string& name, const std::string& value);
 
     TempFolder home_;
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    EnvironmentOverride env_;
 };
