@@ -1,5 +1,6 @@
 #include "platform/shell/file_operation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -292,6 +293,8 @@ private:
     // Change times that removing one of several hard links of a copied file gave the others.
     std::map<std::pair<dev_t, ino_t>, struct timespec> relinked_;
     std::uint64_t skipped_ = 0;
+    // The source folders of the merges in progress, outermost first.
+    std::vector<std::pair<dev_t, ino_t>> merging_;
     std::vector<char> buffer_;
     std::mt19937_64 random_{std::random_device{}()};
 };
@@ -595,10 +598,19 @@ bool Engine::Merge(const std::string& source, int folder, const std::string& fol
     int error = into.Valid() && from.Valid() ? 0 : errno;
     const std::vector<Entry> entries =
         error == 0 ? ReadEntries(from.Get(), error) : std::vector<Entry>();
+    struct stat folderInfo {};
+    if (error == 0 && ::fstat(from.Get(), &folderInfo) != 0) error = errno;
     if (error != 0) {
         Fail(source, error);
         return false;
     }
+    // A folder merged again below itself (a link or mount leading back) would merge without end.
+    const std::pair<dev_t, ino_t> identity{folderInfo.st_dev, folderInfo.st_ino};
+    if (std::find(merging_.begin(), merging_.end(), identity) != merging_.end()) {
+        FailBecause(source, "a folder cannot be put inside itself");
+        return false;
+    }
+    merging_.push_back(identity);
     ItemDone();
     const std::size_t failures = outcome_.failures.size();
     const std::uint64_t skipped = skipped_;
@@ -615,6 +627,7 @@ bool Engine::Merge(const std::string& source, int folder, const std::string& fol
         std::string childName = entry.name;
         Transfer(child, info, into.Get(), intoPath, childName, false);
     }
+    merging_.pop_back();
     // What was skipped or failed is still inside, and then the folder stays; anything else
     // that keeps it is news to the user.
     if (request_.kind == Kind::Move && !outcome_.cancelled && ::rmdir(source.c_str()) != 0 &&

@@ -384,19 +384,29 @@ TEST_F(FileOperation, AFolderIsNeverCopiedOrMovedIntoItselfThroughABindMount) {
     EXPECT_EQ(TakeSnapshot(root / "tree"), before);
 }
 
-// A folder mounted below itself is a tree without end; the copy takes the rest and names the loop.
-TEST_F(FileOperation, AFolderMountedInsideItselfIsCopiedOnce) {
+// A folder mounted below itself is a tree without end; the copy takes the rest and names the
+// loop, and so does a merge into a copy that has the same loop.
+TEST_F(FileOperation, AFolderMountedInsideItselfIsCopiedAndMergedOnce) {
     MakeTree(root / "tree");
     const BindMount loop(root / "tree", root / "tree/sub/loop");
     if (!loop.Mounted()) GTEST_SKIP() << kNeedsMounts;
     MakeFolders(root / "target");
+    const std::vector<std::string> loopFailure{"Cannot copy \"" + root / "tree/sub/loop" +
+                                               "\": a folder cannot be put inside itself"};
 
-    const fileops::Outcome outcome = Run(Kind::Copy, {root / "tree"}, root / "target");
+    const fileops::Outcome copied = Run(Kind::Copy, {root / "tree"}, root / "target");
 
-    EXPECT_EQ(outcome.failures, std::vector<std::string>{"Cannot copy \"" + root / "tree/sub/loop" +
-                                                         "\": a folder cannot be put inside itself"});
+    EXPECT_EQ(copied.failures, loopFailure);
     EXPECT_EQ(ReadTextFile(root / "target/tree/sub/deeper/bad\xff.txt"), "bytes");
     EXPECT_FALSE(Exists(root / "target/tree/sub/loop"));
+
+    ::chmod((root / "target/tree/sub/deeper").c_str(), 0755);
+    const BindMount copyLoop(root / "target/tree", root / "target/tree/sub/loop");
+    answer = ConflictAnswer{ConflictChoice::Replace, true};
+    const fileops::Outcome merged = Run(Kind::Copy, {root / "tree"}, root / "target");
+
+    EXPECT_EQ(merged.failures, loopFailure);
+    EXPECT_EQ(ReadTextFile(root / "target/tree/top.txt"), "top");
 }
 
 // Replace, chosen for an item that the target reaches through a link or a mount, must never
