@@ -232,4 +232,24 @@ TEST_F(FileOperationRunner, DestroyingTheOwnerCancelsAndWaitsForTheWorker) {
     EXPECT_EQ(NamesIn(root / "target"), (std::vector<std::string>{"0-first.txt", "a.txt"}));
 }
 
+// Destroyed while the worker is inside a big file: once the owner is gone, every item in the
+// target is either whole or not there at all.
+TEST_F(FileOperationRunner, DestroyingTheOwnerInsideABigFileLeavesNothingHalfDone) {
+    const std::string big(std::size_t{64} << 20, 'b');
+    WriteTextFile(root / "source/big.bin", big);
+    auto owner = std::make_unique<QWidget>();
+    TFileOperation::Start({Kind::Copy, {root / "source/big.bin", root / "source/b.txt"}, root / "target"},
+                          owner.get());
+    ASSERT_TRUE(WaitUntil([&] { return Exists(root / "target/big.bin"); }));
+
+    owner.reset();
+
+    for (const std::string& name : NamesIn(root / "target")) {
+        const std::string content = ReadTextFile(root / ("target/" + name));
+        if (name == "big.bin") EXPECT_TRUE(content == big) << "a part of " << content.size() << " bytes";
+        else if (name == "b.txt") EXPECT_EQ(content, "new b");
+        else EXPECT_EQ(name, "a.txt");
+    }
+}
+
 }  // namespace
