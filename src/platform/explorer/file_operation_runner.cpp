@@ -133,7 +133,7 @@ public:
         setObjectName(QStringLiteral("fileOperationProgress"));
         setWindowTitle(title);
         current_->setTextFormat(Qt::PlainText);
-        current_->setMinimumWidth(360);
+        current_->setMinimumWidth(kNameWidth);
         count_->setTextFormat(Qt::PlainText);
         bar_->setRange(0, kBarSteps);
         cancel_->setObjectName(QStringLiteral("cancelButton"));
@@ -152,7 +152,9 @@ public:
 
     void Show(const fileops::Progress& progress) {
         if (!cancelling_) {
-            current_->setText(Shown(NameOf(progress.current)));
+            // Elided, or a long name would widen the window past the screen.
+            current_->setText(current_->fontMetrics().elidedText(Shown(NameOf(progress.current)),
+                                                                 Qt::ElideMiddle, kNameWidth));
             current_->setToolTip(Shown(progress.current));
         }
         count_->setText(QStringLiteral("%1 of %2 items").arg(progress.itemsDone).arg(progress.itemsTotal));
@@ -178,6 +180,7 @@ protected:
 
 private:
     static constexpr int kBarSteps = 1000;
+    static constexpr int kNameWidth = 360;
     QLabel* current_ = new QLabel;
     QLabel* count_ = new QLabel;
     QProgressBar* bar_ = new QProgressBar;

@@ -41,9 +41,11 @@ std::string KeyName(int key) {
         if (code == key) return std::string(name);
     }
     if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z')) return std::string(1, static_cast<char>(key));
-    if (key >= 0x60 && key <= 0x69) return "Num " + std::to_string(key - 0x60);
-    if (key >= 0x70 && key <= 0x87) return "F" + std::to_string(key - 0x70 + 1);
-    return {};
+    // Appended rather than "literal" + string: GCC 12 warns falsely (-Wrestrict) on the latter at -O3.
+    std::string text;
+    if (key >= 0x60 && key <= 0x69) text.append("Num ").append(std::to_string(key - 0x60));
+    if (key >= 0x70 && key <= 0x87) text.append("F").append(std::to_string(key - 0x70 + 1));
+    return text;
 }
 
 int KeyNamed(std::string_view name) {

@@ -1,10 +1,12 @@
 #include "platform/shell/file_operation.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -12,6 +14,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/shell/folder_chain.h"
 #include "platform/shell/trash.h"
 #include "platform/text/utf8.h"
 
@@ -97,19 +100,6 @@ std::string ParentOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::optional<std::string> RealPath(const std::string& path) {
-    char* real = ::realpath(path.c_str(), nullptr);
-    if (real == nullptr) return std::nullopt;
-    std::string result = real;
-    std::free(real);
-    return result;
-}
-
-bool IsInsideOrSame(const std::string& path, const std::string& folder) {
-    return path == folder || (path.size() > folder.size() && path.starts_with(folder) &&
-                              (folder == "/" || path[folder.size()] == '/'));
-}
-
 // Read from /proc because umask() itself would change the mask other threads create files with.
 mode_t ReadUmask() {
     const std::optional<std::string> status = [] {
@@ -127,6 +117,44 @@ mode_t ReadUmask() {
 }
 
 bool IsFolder(const struct stat& info) { return S_ISDIR(info.st_mode); }
+
+bool SameItem(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether the file system has left parts of the file unallocated: only then is it worth asking
+// where its data lies.
+bool HasHoles(const struct stat& info) {
+    return info.st_size > 0 &&
+           static_cast<std::uint64_t>(info.st_blocks) * 512 < static_cast<std::uint64_t>(info.st_size);
+}
+
+// What an item of a move was when it was copied; the source is removed only while it still is.
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {}, changed {};
+    bool folder = false;
+
+    static Stamp Of(const struct stat& info) {
+        return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, IsFolder(info)};
+    }
+};
+
+// One folder of a tree walk: what it holds and how far the walk got.
+struct Level {
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+    std::string path;  // of the source folder
+    std::string name;
+    struct stat info {};
+    bool whole = true;
+};
 
 // Renames without replacing anything; where the file system cannot promise that (some network
 // and FUSE file systems), the name is checked just before.
@@ -204,29 +232,45 @@ private:
 
     // The tree copy.
     Placed CopyEntry(int sourceFolder, const char* sourceName, const std::string& sourcePath,
-                     unsigned char type, int folder, const std::string& name,
-                     const std::string& path, Style style);
+                     int folder, const std::string& name, Style style);
+    Placed CopyNonFolder(int sourceFolder, const char* sourceName, const std::string& sourcePath,
+                         unsigned char type, int folder, const std::string& name);
     Placed CopyFile(int sourceFolder, const char* sourceName, const std::string& sourcePath,
                     int folder, const std::string& name);
     Placed CopyFolder(int sourceFolder, const char* sourceName, const std::string& sourcePath,
-                      int folder, const std::string& name, const std::string& path, Style style);
+                      int folder, const std::string& name, Style style);
+    Placed EnterFolder(int sourceParent, const char* sourceName, const std::string& sourcePath,
+                       int targetParent, const std::string& name, FolderChain& from,
+                       FolderChain& into, std::vector<Level>& levels);
+    void FinishFolder(const FolderChain& from, const FolderChain& into);
     Placed CopyLink(int sourceFolder, const char* sourceName, const std::string& sourcePath,
                     int folder, const std::string& name);
     Placed CopyFifo(int sourceFolder, const char* sourceName, const std::string& sourcePath,
                     int folder, const std::string& name);
-    int CopyBytes(int in, int out, std::uint64_t& copied);
+    int CopyBytes(int in, int out, const struct stat& info, std::uint64_t& copied);
+    int CopyData(int in, int out, off_t size, std::uint64_t& copied);
+    int CopyRange(int in, int out, std::uint64_t length, std::uint64_t& copied);
     static bool SameSize(int in, const struct stat& before, std::uint64_t copied);
-    ssize_t ReadWriteChunk(int in, int out);
+    ssize_t ReadWriteChunk(int in, int out, std::uint64_t most);
+    void Record(const std::string& sourcePath, const struct stat& info);
     mode_t CopyMode(mode_t source) const { return source & 0777 & ~(umask_ & 0022); }
 
     // Removing.
     struct Removal {
         bool honourCancel = false;
         bool countProgress = false;
+        // Only what this move copied, as it was then; anything changed or new since is kept.
+        bool onlyAsCopied = false;
         std::function<void(const std::string& path, int error)> onFailure;
     };
     bool Remove(int parent, const char* name, const std::string& path, bool insideTree,
                 const Removal& how);
+    bool OpenForRemoval(int parent, const std::string& name, const std::string& path,
+                        const struct stat& info, FolderChain& chain, std::vector<Level>& levels,
+                        const Removal& how);
+    bool RemoveEntry(int parent, const char* name, const std::string& path,
+                     const struct stat& info, bool insideTree, const Removal& how);
+    bool AsCopied(const std::string& path, const struct stat& info, const Removal& how);
     bool RemoveSilently(int parent, const std::string& name, const std::string& path);
     void DeleteTopLevel(const std::string& rawSource);
     void TrashTopLevel(const std::string& rawSource);
@@ -243,8 +287,14 @@ private:
     std::optional<ConflictAnswer> answerForAll_;
     Descriptor target_;
     std::string targetPath_;
-    std::string targetRealPath_;
     struct stat targetInfo_ {};
+    // What the move in progress copied, by source path.
+    std::map<std::string, Stamp> copied_;
+    // Change times that removing one of several hard links of a copied file gave the others.
+    std::map<std::pair<dev_t, ino_t>, struct timespec> relinked_;
+    std::uint64_t skipped_ = 0;
+    // The source folders of the merges in progress, outermost first.
+    std::vector<std::pair<dev_t, ino_t>> merging_;
     std::vector<char> buffer_;
     std::mt19937_64 random_{std::random_device{}()};
 };
@@ -278,20 +328,35 @@ void Engine::ItemDone(std::uint64_t bytes) {
 
 void Engine::CountTree(int parent, const char* name, const struct stat& info,
                        std::uint64_t& bytes, std::uint64_t& items) {
-    ++items;
-    if (S_ISREG(info.st_mode)) bytes += static_cast<std::uint64_t>(info.st_size);
-    if (!IsFolder(info)) return;
-    const Descriptor folder(::openat(parent, name, kFolderFlags));
-    if (!folder.Valid()) return;
+    const auto count = [&](const struct stat& item) {
+        ++items;
+        if (S_ISREG(item.st_mode)) bytes += static_cast<std::uint64_t>(item.st_size);
+    };
+    count(info);
+    FolderChain chain;
+    if (!IsFolder(info) || chain.Enter(parent, name) != 0) return;
     int error = 0;
-    for (const Entry& entry : ReadEntries(folder.Get(), error)) {
+    std::vector<Level> levels(1);
+    levels.back().entries = ReadEntries(chain.Deepest(), error);
+    while (!levels.empty()) {
         if (Cancelled()) return;
-        struct stat child {};
-        if (::fstatat(folder.Get(), entry.name.c_str(), &child, AT_SYMLINK_NOFOLLOW) == 0) {
-            CountTree(folder.Get(), entry.name.c_str(), child, bytes, items);
+        Level& level = levels.back();
+        if (level.next == level.entries.size()) {
+            levels.pop_back();
+            if (!chain.Leave()) return;
+            Report();
+            continue;
         }
+        const std::string child = level.entries[level.next++].name;
+        struct stat childInfo {};
+        if (::fstatat(chain.Deepest(), child.c_str(), &childInfo, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        count(childInfo);
+        if (!IsFolder(childInfo) || chain.Holds(childInfo, chain.Depth()) ||
+            chain.Enter(chain.Deepest(), child.c_str()) != 0) {
+            continue;
+        }
+        levels.emplace_back().entries = ReadEntries(chain.Deepest(), error);
     }
-    Report();
 }
 
 void Engine::CountTotals() {
@@ -325,6 +390,7 @@ void Engine::SkipItem(const std::string& source, const struct stat& info) {
     }
     progress_.itemsDone += items;
     progress_.bytesDone += bytes;
+    ++skipped_;
     Report();
 }
 
@@ -360,7 +426,6 @@ Outcome Engine::Run() {
                                         targetPath_ + "\": " + ErrorText(errno));
             return outcome_;
         }
-        targetRealPath_ = RealPath(targetPath_).value_or(targetPath_);
     }
     CountTotals();
     Report(true);
@@ -395,8 +460,8 @@ void Engine::TransferTopLevel(const std::string& rawSource) {
                             parent.st_dev == targetInfo_.st_dev &&
                             parent.st_ino == targetInfo_.st_ino;
     if (sameFolder && request_.kind == Kind::Move) return ItemDone();
-    if (IsFolder(info) && request_.kind != Kind::Link &&
-        IsInsideOrSame(targetRealPath_, RealPath(source).value_or(source))) {
+    // By device and inode, so that no link or bind mount of the folder can hide the loop.
+    if (IsFolder(info) && request_.kind != Kind::Link && LiesWithin(target_.Get(), info)) {
         FailBecause(source, "a folder cannot be put inside itself");
         return;
     }
@@ -420,6 +485,12 @@ bool Engine::Transfer(const std::string& source, const struct stat& info, int fo
             const Placed placed = PlaceNew(source, info, folder, folderPath, name);
             if (placed == Placed::NameTaken) continue;
             return placed == Placed::Whole || placed == Placed::Partly;
+        }
+        // The same item seen through another name (a link or mount of its folder, or a hard
+        // link): replacing it would give it up for a copy of itself, or for nothing.
+        if (SameItem(existing, info)) {
+            ItemDone();
+            return false;
         }
         switch (Resolve(source, info, JoinPath(folderPath, name), existing).choice) {
             case ConflictChoice::Cancel: outcome_.cancelled = true; return false;
@@ -468,8 +539,7 @@ Placed Engine::PlaceNew(const std::string& source, const struct stat& info, int 
             Fail(source, errno);
             return Placed::Not;
         default:
-            return CopyEntry(AT_FDCWD, source.c_str(), source, DT_UNKNOWN, folder, name,
-                             JoinPath(folderPath, name), Style::KeepGoing);
+            return CopyEntry(AT_FDCWD, source.c_str(), source, folder, name, Style::KeepGoing);
     }
 }
 
@@ -528,11 +598,22 @@ bool Engine::Merge(const std::string& source, int folder, const std::string& fol
     int error = into.Valid() && from.Valid() ? 0 : errno;
     const std::vector<Entry> entries =
         error == 0 ? ReadEntries(from.Get(), error) : std::vector<Entry>();
+    struct stat folderInfo {};
+    if (error == 0 && ::fstat(from.Get(), &folderInfo) != 0) error = errno;
     if (error != 0) {
         Fail(source, error);
         return false;
     }
+    // A folder merged again below itself (a link or mount leading back) would merge without end.
+    const std::pair<dev_t, ino_t> identity{folderInfo.st_dev, folderInfo.st_ino};
+    if (std::find(merging_.begin(), merging_.end(), identity) != merging_.end()) {
+        FailBecause(source, "a folder cannot be put inside itself");
+        return false;
+    }
+    merging_.push_back(identity);
     ItemDone();
+    const std::size_t failures = outcome_.failures.size();
+    const std::uint64_t skipped = skipped_;
     const std::string intoPath = JoinPath(folderPath, name);
     for (const Entry& entry : entries) {
         if (Cancelled()) break;
@@ -546,8 +627,13 @@ bool Engine::Merge(const std::string& source, int folder, const std::string& fol
         std::string childName = entry.name;
         Transfer(child, info, into.Get(), intoPath, childName, false);
     }
-    // What was skipped or failed is still inside, and then the folder stays.
-    if (request_.kind == Kind::Move && !outcome_.cancelled) ::rmdir(source.c_str());
+    merging_.pop_back();
+    // What was skipped or failed is still inside, and then the folder stays; anything else
+    // that keeps it is news to the user.
+    if (request_.kind == Kind::Move && !outcome_.cancelled && ::rmdir(source.c_str()) != 0 &&
+        outcome_.failures.size() == failures && skipped_ == skipped) {
+        Fail(source, errno);
+    }
     return true;
 }
 
@@ -563,13 +649,15 @@ bool Engine::MoveAcross(const std::string& source, const struct stat& info, int 
         progress_.bytesTotal += bytes;
         progress_.itemsTotal += items;
     }
+    copied_.clear();
+    relinked_.clear();
     std::string made = name;
     if (replacing) {
         made = MakeTemporary(source, folder, folderPath, Style::AllOrNothing);
         if (made.empty()) return false;
     } else {
-        const Placed placed = CopyEntry(AT_FDCWD, source.c_str(), source, DT_UNKNOWN, folder,
-                                        name, JoinPath(folderPath, name), Style::AllOrNothing);
+        const Placed placed =
+            CopyEntry(AT_FDCWD, source.c_str(), source, folder, name, Style::AllOrNothing);
         if (placed == Placed::NameTaken) {
             Fail(source, EEXIST);
             return false;
@@ -591,11 +679,14 @@ bool Engine::MoveAcross(const std::string& source, const struct stat& info, int 
         }
     }
     Removal removal;
+    removal.onlyAsCopied = true;
     removal.onFailure = [this, &source](const std::string& path, int error) {
         outcome_.failures.push_back("\"" + source + "\" was copied but cannot be removed (\"" +
                                     path + "\": " + ErrorText(error) + ")");
     };
     Remove(AT_FDCWD, source.c_str(), source, false, removal);
+    copied_.clear();
+    relinked_.clear();
     return true;
 }
 
@@ -616,8 +707,7 @@ std::string Engine::MakeTemporary(const std::string& source, int folder,
                 Fail(source, errno);
             }
         } else {
-            placed = CopyEntry(AT_FDCWD, source.c_str(), source, DT_UNKNOWN, folder, name,
-                               JoinPath(folderPath, name), style);
+            placed = CopyEntry(AT_FDCWD, source.c_str(), source, folder, name, style);
         }
         if (placed == Placed::NameTaken) continue;
         if (placed == Placed::Whole) return name;
@@ -670,21 +760,24 @@ bool Engine::PutInPlace(int folder, const std::string& folderPath, const std::st
 // ---- the tree copy --------------------------------------------------------------------------
 
 Placed Engine::CopyEntry(int sourceFolder, const char* sourceName, const std::string& sourcePath,
-                         unsigned char type, int folder, const std::string& name,
-                         const std::string& path, Style style) {
+                         int folder, const std::string& name, Style style) {
     progress_.current = sourcePath;
-    if (type == DT_UNKNOWN) {
-        struct stat info {};
-        if (::fstatat(sourceFolder, sourceName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
-            Fail(sourcePath, errno);
-            return Placed::Not;
-        }
-        type = IFTODT(info.st_mode);
+    struct stat info {};
+    if (::fstatat(sourceFolder, sourceName, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+        Fail(sourcePath, errno);
+        return Placed::Not;
     }
+    if (IsFolder(info)) return CopyFolder(sourceFolder, sourceName, sourcePath, folder, name, style);
+    return CopyNonFolder(sourceFolder, sourceName, sourcePath,
+                         static_cast<unsigned char>(IFTODT(info.st_mode)), folder, name);
+}
+
+Placed Engine::CopyNonFolder(int sourceFolder, const char* sourceName,
+                             const std::string& sourcePath, unsigned char type, int folder,
+                             const std::string& name) {
+    progress_.current = sourcePath;
     switch (type) {
         case DT_REG: return CopyFile(sourceFolder, sourceName, sourcePath, folder, name);
-        case DT_DIR:
-            return CopyFolder(sourceFolder, sourceName, sourcePath, folder, name, path, style);
         case DT_LNK: return CopyLink(sourceFolder, sourceName, sourcePath, folder, name);
         case DT_FIFO: return CopyFifo(sourceFolder, sourceName, sourcePath, folder, name);
         default:
@@ -692,6 +785,10 @@ Placed Engine::CopyEntry(int sourceFolder, const char* sourceName, const std::st
             FailBecause(sourcePath, "it is a device or socket, not a file or folder");
             return Placed::Not;
     }
+}
+
+void Engine::Record(const std::string& sourcePath, const struct stat& info) {
+    if (request_.kind == Kind::Move) copied_[sourcePath] = Stamp::Of(info);
 }
 
 Placed Engine::CopyFile(int sourceFolder, const char* sourceName, const std::string& sourcePath,
@@ -716,7 +813,7 @@ Placed Engine::CopyFile(int sourceFolder, const char* sourceName, const std::str
         return Placed::Not;
     }
     std::uint64_t copied = 0;
-    int error = CopyBytes(in.Get(), out.Get(), copied);
+    int error = CopyBytes(in.Get(), out.Get(), info, copied);
     // A move gives up its source afterwards, so the copy must hold all of it.
     const bool changed = error == 0 && request_.kind == Kind::Move && !SameSize(in.Get(), info, copied);
     if (error == 0 && !changed) {
@@ -735,6 +832,8 @@ Placed Engine::CopyFile(int sourceFolder, const char* sourceName, const std::str
         }
         return Placed::Not;
     }
+    // As it was before it was read: a change during the copy must keep the source too.
+    Record(sourcePath, info);
     ItemDone();
     return Placed::Whole;
 }
@@ -745,40 +844,84 @@ bool Engine::SameSize(int in, const struct stat& before, std::uint64_t copied) {
            copied == static_cast<std::uint64_t>(before.st_size);
 }
 
-// Returns 0, ECANCELED, or the error of the read or write.
-int Engine::CopyBytes(int in, int out, std::uint64_t& copied) {
-    bool inKernel = true;
-    for (;;) {
+// Returns 0, ECANCELED, or the error of the read or write. `copied` counts holes kept as holes.
+int Engine::CopyBytes(int in, int out, const struct stat& info, std::uint64_t& copied) {
+    if (HasHoles(info)) {
+        const int result = CopyData(in, out, info.st_size, copied);
+        // -1: the file system cannot tell where the data lies; nothing was written yet.
+        if (result != -1) return result;
+    }
+    return CopyRange(in, out, UINT64_MAX, copied);
+}
+
+// Copies the stretches that hold data and skips the holes between, so that a sparse file stays
+// sparse (and fits where its apparent size would not); the length is set at the end.
+int Engine::CopyData(int in, int out, off_t size, std::uint64_t& copied) {
+    off_t at = 0;
+    while (at < size) {
         if (Cancelled()) return ECANCELED;
+        off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            data = size;  // nothing but a hole up to the end
+        } else if (data < 0) {
+            return at == 0 && (errno == EINVAL || errno == EOPNOTSUPP) ? -1 : errno;
+        }
+        data = std::min(data, size);
+        off_t hole = data < size ? ::lseek(in, data, SEEK_HOLE) : size;
+        if (hole < 0) return errno;
+        hole = std::min(hole, size);
+        const auto skipped = static_cast<std::uint64_t>(data - at);
+        copied += skipped;
+        progress_.bytesDone += skipped;
+        if (data < hole) {
+            if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0) return errno;
+            const int error = CopyRange(in, out, static_cast<std::uint64_t>(hole - data), copied);
+            if (error != 0) return error;
+        }
+        at = hole;
+    }
+    return ::ftruncate(out, size) == 0 ? 0 : errno;
+}
+
+// Copies up to `length` bytes from where the two files stand, or less at the source's end.
+int Engine::CopyRange(int in, int out, std::uint64_t length, std::uint64_t& copied) {
+    bool inKernel = true;
+    std::uint64_t done = 0;
+    while (done < length) {
+        if (Cancelled()) return ECANCELED;
+        const std::uint64_t most = std::min<std::uint64_t>(length - done, kChunkBytes);
         ssize_t count = 0;
         if (inKernel) {
-            count = ::copy_file_range(in, nullptr, out, nullptr, kChunkBytes, 0);
+            count = ::copy_file_range(in, nullptr, out, nullptr, most, 0);
             // Some file systems cannot copy in the kernel, and some files (in /proc, say) claim
             // nothing to copy there: read and write instead, from where we stand.
-            if ((count < 0 && copied == 0 &&
+            if ((count < 0 && done == 0 &&
                  (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
                   errno == EBADF)) ||
-                (count == 0 && copied == 0)) {
+                (count == 0 && done == 0)) {
                 inKernel = false;
                 continue;
             }
         } else {
-            count = ReadWriteChunk(in, out);
+            count = ReadWriteChunk(in, out, most);
         }
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return errno;
         if (count == 0) return 0;
+        done += static_cast<std::uint64_t>(count);
         copied += static_cast<std::uint64_t>(count);
         progress_.bytesDone += static_cast<std::uint64_t>(count);
         Report();
     }
+    return 0;
 }
 
-ssize_t Engine::ReadWriteChunk(int in, int out) {
+ssize_t Engine::ReadWriteChunk(int in, int out, std::uint64_t most) {
     if (buffer_.empty()) buffer_.resize(kBufferBytes);
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(most, buffer_.size()));
     ssize_t length = 0;
     do {
-        length = ::read(in, buffer_.data(), buffer_.size());
+        length = ::read(in, buffer_.data(), wanted);
     } while (length < 0 && errno == EINTR);
     if (length <= 0) return length;
     std::size_t written = 0;
@@ -792,50 +935,113 @@ ssize_t Engine::ReadWriteChunk(int in, int out) {
     return length;
 }
 
+// Walks the tree with a stack of its own rather than by recursion, so that no depth can use up
+// the thread's stack or the descriptors (see FolderChain).
 Placed Engine::CopyFolder(int sourceFolder, const char* sourceName,
                           const std::string& sourcePath, int folder, const std::string& name,
-                          const std::string& path, Style style) {
-    const Descriptor from(::openat(sourceFolder, sourceName, kFolderFlags));
-    struct stat info {};
-    if (!from.Valid() || ::fstat(from.Get(), &info) != 0) {
-        Fail(sourcePath, errno);
+                          Style style) {
+    FolderChain from, into;
+    std::vector<Level> levels;
+    const Placed top =
+        EnterFolder(sourceFolder, sourceName, sourcePath, folder, name, from, into, levels);
+    if (top != Placed::Whole) return top;
+    bool whole = true;
+    bool abandoned = false;
+    while (!levels.empty()) {
+        if (Cancelled()) abandoned = true;
+        if (abandoned || levels.back().next == levels.back().entries.size()) {
+            FinishFolder(from, into);
+            const bool levelWhole = levels.back().whole && !abandoned;
+            levels.pop_back();
+            const bool climbedFrom = from.Leave();
+            const bool climbedInto = into.Leave();
+            if (levels.empty()) {
+                whole = levelWhole;
+            } else if (!climbedFrom || !climbedInto) {
+                FailBecause(levels.back().path, "it changed while being copied");
+                return Placed::Partly;
+            } else {
+                levels.back().whole = levels.back().whole && levelWhole;
+            }
+            continue;
+        }
+        Level& level = levels.back();
+        const Entry entry = level.entries[level.next++];
+        const std::string childSource = JoinPath(level.path, entry.name);
+        unsigned char type = entry.type;
+        if (type == DT_UNKNOWN) {
+            struct stat info {};
+            if (::fstatat(from.Deepest(), entry.name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+                type = static_cast<unsigned char>(IFTODT(info.st_mode));
+            }
+        }
+        // On success the folder is entered and its entries come next.
+        const Placed placed =
+            type == DT_DIR ? EnterFolder(from.Deepest(), entry.name.c_str(), childSource,
+                                         into.Deepest(), entry.name, from, into, levels)
+                           : CopyNonFolder(from.Deepest(), entry.name.c_str(), childSource, type,
+                                           into.Deepest(), entry.name);
+        if (placed == Placed::NameTaken) Fail(childSource, EEXIST);
+        if (placed != Placed::Whole) {
+            levels.back().whole = false;
+            if (style == Style::AllOrNothing) abandoned = true;
+        }
+    }
+    return whole ? Placed::Whole : Placed::Partly;
+}
+
+Placed Engine::EnterFolder(int sourceParent, const char* sourceName,
+                           const std::string& sourcePath, int targetParent,
+                           const std::string& name, FolderChain& from, FolderChain& into,
+                           std::vector<Level>& levels) {
+    progress_.current = sourcePath;
+    const int error = from.Enter(sourceParent, sourceName);
+    if (error != 0) {
+        Fail(sourcePath, error);
+        return Placed::Not;
+    }
+    const struct stat& info = from.DeepestInfo();
+    // A folder met again below itself, or one of the copies being made (the target lies inside
+    // the source by a way no check before could see), would be copied without end.
+    if (from.Holds(info, from.Depth() - 1) || into.Holds(info, into.Depth())) {
+        FailBecause(sourcePath, "a folder cannot be put inside itself");
+        from.Leave();
         return Placed::Not;
     }
     // Made private and writable for us while it fills; its own mode comes at the end.
-    if (::mkdirat(folder, name.c_str(), 0700) != 0) {
-        if (errno == EEXIST) return Placed::NameTaken;
-        Fail(sourcePath, errno);
+    if (::mkdirat(targetParent, name.c_str(), 0700) != 0) {
+        const int mkdirError = errno;
+        from.Leave();
+        if (mkdirError == EEXIST) return Placed::NameTaken;
+        Fail(sourcePath, mkdirError);
         return Placed::Not;
     }
-    const Descriptor into(::openat(folder, name.c_str(), kFolderFlags));
-    if (!into.Valid()) {
-        Fail(sourcePath, errno);
-        ::unlinkat(folder, name.c_str(), AT_REMOVEDIR);
+    const int intoError = into.Enter(targetParent, name.c_str());
+    if (intoError != 0) {
+        Fail(sourcePath, intoError);
+        ::unlinkat(targetParent, name.c_str(), AT_REMOVEDIR);
+        from.Leave();
         return Placed::Not;
     }
-    int error = 0;
-    const std::vector<Entry> entries = ReadEntries(from.Get(), error);
-    if (error != 0) Fail(sourcePath, error);
+    Level level;
+    level.path = sourcePath;
+    int listError = 0;
+    level.entries = ReadEntries(from.Deepest(), listError);
+    if (listError != 0) {
+        Fail(sourcePath, listError);
+        level.whole = false;
+    }
+    Record(sourcePath, from.DeepestInfo());
+    levels.push_back(std::move(level));
     ItemDone();
-    bool whole = error == 0;
-    for (const Entry& entry : entries) {
-        if (Cancelled()) {
-            whole = false;
-            break;
-        }
-        const std::string childSource = JoinPath(sourcePath, entry.name);
-        const Placed placed = CopyEntry(from.Get(), entry.name.c_str(), childSource, entry.type,
-                                        into.Get(), entry.name, JoinPath(path, entry.name), style);
-        if (placed == Placed::NameTaken) Fail(childSource, EEXIST);
-        if (placed != Placed::Whole) {
-            whole = false;
-            if (style == Style::AllOrNothing) break;
-        }
-    }
-    ::fchmod(into.Get(), CopyMode(info.st_mode));
+    return Placed::Whole;
+}
+
+void Engine::FinishFolder(const FolderChain& from, const FolderChain& into) {
+    const struct stat& info = from.DeepestInfo();
+    ::fchmod(into.Deepest(), CopyMode(info.st_mode));
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
-    ::futimens(into.Get(), times);
-    return whole ? Placed::Whole : Placed::Partly;
+    ::futimens(into.Deepest(), times);
 }
 
 Placed Engine::CopyLink(int sourceFolder, const char* sourceName, const std::string& sourcePath,
@@ -860,6 +1066,7 @@ Placed Engine::CopyLink(int sourceFolder, const char* sourceName, const std::str
     }
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ::utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    Record(sourcePath, info);
     ItemDone();
     return Placed::Whole;
 }
@@ -873,6 +1080,7 @@ Placed Engine::CopyFifo(int sourceFolder, const char* sourceName, const std::str
         Fail(sourcePath, errno);
         return Placed::Not;
     }
+    Record(sourcePath, info);
     ItemDone();
     return Placed::Whole;
 }
@@ -881,7 +1089,8 @@ Placed Engine::CopyFifo(int sourceFolder, const char* sourceName, const std::str
 
 // Removes the entry, and everything in it when it is a folder; links are removed, not followed.
 // Inside the tree a folder we may not list or change is given owner rights first, as needed;
-// the folder that holds the top-level entry is never changed.
+// the folder that holds the top-level entry is never changed. The walk keeps its own stack, as
+// the copy does.
 bool Engine::Remove(int parent, const char* name, const std::string& path, bool insideTree,
                     const Removal& how) {
     struct stat info {};
@@ -890,46 +1099,136 @@ bool Engine::Remove(int parent, const char* name, const std::string& path, bool 
         how.onFailure(path, errno);
         return false;
     }
-    if (how.countProgress) progress_.current = path;
-    const auto unlink = [&](int flags) {
-        if (::unlinkat(parent, name, flags) == 0) return true;
+    if (!AsCopied(path, info, how)) return false;
+    if (!IsFolder(info)) return RemoveEntry(parent, name, path, info, insideTree, how);
+    FolderChain chain;
+    std::vector<Level> levels;
+    if (!OpenForRemoval(parent, name, path, info, chain, levels, how)) return false;
+    while (!levels.empty()) {
+        if (how.honourCancel && Cancelled()) return false;
+        Level& level = levels.back();
+        if (level.next < level.entries.size()) {
+            const std::string child = level.entries[level.next++].name;
+            const std::string childPath = JoinPath(level.path, child);
+            struct stat childInfo {};
+            if (::fstatat(chain.Deepest(), child.c_str(), &childInfo, AT_SYMLINK_NOFOLLOW) != 0) {
+                if (errno != ENOENT) {
+                    how.onFailure(childPath, errno);
+                    level.whole = false;
+                }
+                continue;
+            }
+            if (!AsCopied(childPath, childInfo, how)) {
+                level.whole = false;
+            } else if (IsFolder(childInfo)) {
+                // On success the folder is entered and its entries come next.
+                if (!OpenForRemoval(chain.Deepest(), child, childPath, childInfo, chain, levels, how)) {
+                    levels.back().whole = false;
+                }
+            } else if (!RemoveEntry(chain.Deepest(), child.c_str(), childPath, childInfo, true, how)) {
+                level.whole = false;
+            }
+            continue;
+        }
+        const Level done = std::move(level);
+        levels.pop_back();
+        if (!chain.Leave()) {
+            how.onFailure(levels.empty() ? path : levels.back().path, ESTALE);
+            return false;
+        }
+        if (levels.empty()) {
+            return done.whole && RemoveEntry(parent, name, path, info, insideTree, how);
+        }
+        if (!done.whole ||
+            !RemoveEntry(chain.Deepest(), done.name.c_str(), done.path, done.info, true, how)) {
+            levels.back().whole = false;
+        }
+    }
+    return false;
+}
+
+bool Engine::OpenForRemoval(int parent, const std::string& name, const std::string& path,
+                            const struct stat& info, FolderChain& chain,
+                            std::vector<Level>& levels, const Removal& how) {
+    int error = chain.Enter(parent, name.c_str());
+    if (error == EACCES &&
+        ::fchmodat(parent, name.c_str(), (info.st_mode & 07777) | S_IRWXU, 0) == 0) {
+        error = chain.Enter(parent, name.c_str());
+    }
+    if (error == 0 && chain.Holds(chain.DeepestInfo(), chain.Depth() - 1)) {
+        error = ELOOP;
+        chain.Leave();
+    }
+    Level level;
+    if (error == 0) {
+        level.entries = ReadEntries(chain.Deepest(), error);
+        if (error != 0) chain.Leave();
+    }
+    if (error != 0) {
+        how.onFailure(path, error);
+        return false;
+    }
+    level.path = path;
+    level.name = name;
+    level.info = info;
+    levels.push_back(std::move(level));
+    return true;
+}
+
+bool Engine::RemoveEntry(int parent, const char* name, const std::string& path,
+                         const struct stat& info, bool insideTree, const Removal& how) {
+    const int flags = IsFolder(info) ? AT_REMOVEDIR : 0;
+    // Taking one of several hard links away changes the change time of the others.
+    const bool linked = how.onlyAsCopied && !IsFolder(info) && info.st_nlink > 1;
+    const Descriptor file(linked ? ::openat(parent, name, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1);
+    bool removed = ::unlinkat(parent, name, flags) == 0;
+    if (!removed) {
         const int error = errno;
         struct stat folder {};
         if ((error == EACCES || error == EPERM) && insideTree && ::fstat(parent, &folder) == 0 &&
             (folder.st_mode & S_IRWXU) != S_IRWXU &&
             ::fchmod(parent, (folder.st_mode & 07777) | S_IRWXU) == 0) {
-            return ::unlinkat(parent, name, flags) == 0;
+            removed = ::unlinkat(parent, name, flags) == 0;
+        } else {
+            errno = error;
         }
-        errno = error;
-        return false;
-    };
-    if (IsFolder(info)) {
-        int fd = ::openat(parent, name, kFolderFlags);
-        if (fd < 0 && errno == EACCES &&
-            ::fchmodat(parent, name, (info.st_mode & 07777) | S_IRWXU, 0) == 0) {
-            fd = ::openat(parent, name, kFolderFlags);
-        }
-        const Descriptor folder(fd);
-        int error = folder.Valid() ? 0 : errno;
-        const std::vector<Entry> entries =
-            error == 0 ? ReadEntries(folder.Get(), error) : std::vector<Entry>();
-        if (error != 0) {
-            how.onFailure(path, error);
-            return false;
-        }
-        bool whole = true;
-        for (const Entry& entry : entries) {
-            if (how.honourCancel && Cancelled()) return false;
-            whole &= Remove(folder.Get(), entry.name.c_str(), JoinPath(path, entry.name), true, how);
-        }
-        if (!whole) return false;
     }
-    if (!unlink(IsFolder(info) ? AT_REMOVEDIR : 0)) {
+    if (!removed) {
         how.onFailure(path, errno);
         return false;
     }
+    struct stat after {};
+    if (file.Valid() && ::fstat(file.Get(), &after) == 0) {
+        relinked_[{after.st_dev, after.st_ino}] = after.st_ctim;
+    }
     if (how.countProgress) ItemDone();
     return true;
+}
+
+// Whether the item may go: always, unless the removal takes only what was copied, and then only
+// while it is the same item, unchanged since. What changed or is new stays, and is reported.
+bool Engine::AsCopied(const std::string& path, const struct stat& info, const Removal& how) {
+    if (!how.onlyAsCopied) return true;
+    const auto found = copied_.find(path);
+    if (found == copied_.end()) {
+        FailBecause(path, "it appeared while being moved, so it was kept");
+        return false;
+    }
+    const Stamp& stamp = found->second;
+    bool same = stamp.device == info.st_dev && stamp.inode == info.st_ino &&
+                stamp.folder == IsFolder(info);
+    if (same && !stamp.folder) {
+        const auto relinked = relinked_.find({info.st_dev, info.st_ino});
+        const struct timespec& changed =
+            relinked != relinked_.end() ? relinked->second : stamp.changed;
+        same = info.st_size == stamp.size && SameTime(info.st_mtim, stamp.modified) &&
+               SameTime(info.st_ctim, changed);
+    }
+    if (!same) {
+        FailBecause(path, "it changed after it was copied, so it was kept and the moved copy is the "
+                          "earlier one");
+    }
+    return same;
 }
 
 // Takes away what this operation made itself; its failures matter less than the first one.

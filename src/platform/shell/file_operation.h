@@ -54,7 +54,9 @@ struct Callbacks {
 };
 
 // Runs the whole operation on the calling thread. Nothing at a source is ever lost: a failed
-// item leaves its source whole and its partial copy removed, and the other items go on.
+// item leaves its source whole and its partial copy removed, and the other items go on. A move
+// between file systems removes a source item only while it is the same item, unchanged since it
+// was copied; one that changed, or appeared, stays and is reported.
 Outcome Run(const Request& request, const Callbacks& callbacks);
 
 // A name not yet taken in the folder: "a.txt" gives "a (2).txt", then "a (3).txt"; folders and

@@ -11,12 +11,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kReportInterval = std::chrono::milliseconds(100);
 
 class TreeCounter {
 public:
-    TreeCounter(const std::atomic<bool>& cancel, const std::function<void(const SizeTotals&)>& report)
-        : cancel_(cancel), report_(report), lastReport_(Clock::now()) {}
+    TreeCounter(const std::atomic<bool>& cancel, const std::function<void(const SizeTotals&)>& report,
+                std::chrono::milliseconds interval)
+        : cancel_(cancel), report_(report), interval_(interval), lastReport_(Clock::now()) {}
 
     void CountItem(const std::string& path) {
         struct stat info {};
@@ -71,13 +71,14 @@ private:
     void ReportNowAndThen() {
         if (!report_) return;
         const auto now = Clock::now();
-        if (now - lastReport_ < kReportInterval) return;
+        if (now - lastReport_ < interval_) return;
         lastReport_ = now;
         report_(totals_);
     }
 
     const std::atomic<bool>& cancel_;
     const std::function<void(const SizeTotals&)>& report_;
+    const std::chrono::milliseconds interval_;
     Clock::time_point lastReport_;
     SizeTotals totals_;
 };
@@ -85,8 +86,9 @@ private:
 }  // namespace
 
 SizeTotals CountSizes(const std::vector<std::string>& items, const std::atomic<bool>& cancel,
-                      const std::function<void(const SizeTotals&)>& report) {
-    TreeCounter counter(cancel, report);
+                      const std::function<void(const SizeTotals&)>& report,
+                      std::chrono::milliseconds reportInterval) {
+    TreeCounter counter(cancel, report, reportInterval);
     for (const std::string& item : items) {
         if (cancel.load(std::memory_order_relaxed)) break;
         counter.CountItem(item);

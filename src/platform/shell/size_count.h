@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -22,10 +23,11 @@ struct SizeTotals {
 };
 
 // Counts on the calling thread. A folder given counts what it holds (not itself); any other item
-// counts as one file. `report` (may be empty) gets the running totals now and then; the count
-// stops early once `cancel` is set.
+// counts as one file. `report` (may be empty) gets the running totals at most once per interval;
+// the count stops early once `cancel` is set.
 SizeTotals CountSizes(const std::vector<std::string>& items, const std::atomic<bool>& cancel,
-                      const std::function<void(const SizeTotals&)>& report);
+                      const std::function<void(const SizeTotals&)>& report,
+                      std::chrono::milliseconds reportInterval = std::chrono::milliseconds(100));
 
 // The count on a worker thread. Totals reach the main thread at most about ten times a second,
 // then once more when the count is done. After Cancel nothing more is reported. Destroying the

@@ -220,7 +220,8 @@ std::string TrashName(std::string_view name, int attempt) {
     std::size_t dot = name.rfind('.');
     if (dot == 0 || dot == std::string_view::npos) dot = name.size();
     const std::string_view extension = name.substr(dot);
-    const std::string number = attempt > 1 ? "." + std::to_string(attempt) : "";
+    // Appended rather than "." + string: GCC 12 warns falsely (-Wrestrict) on the latter at -O3.
+    const std::string number = attempt > 1 ? std::string(".").append(std::to_string(attempt)) : "";
     const std::size_t room = kMaxNameBytes - kInfoSuffix.size();
     if (name.size() + number.size() <= room) {
         return std::string(name.substr(0, dot)) + number + std::string(extension);

@@ -3,13 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "platform/framework/message_box.h"
@@ -29,6 +33,15 @@ QDialog* ProgressDialog() {
         }
     }
     return nullptr;
+}
+
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 QPushButton* ButtonNamed(QWidget* dialog, const QString& text) {
@@ -165,24 +178,78 @@ TEST_F(FileOperationRunner, ASlowJobShowsItsProgressAndCancelStopsIt) {
     EXPECT_EQ(ProgressDialog(), nullptr);
 }
 
-TEST_F(FileOperationRunner, DestroyingTheOwnerCancelsAndWaitsForTheWorker) {
-    bool asked = false;
+TEST_F(FileOperationRunner, ALongNameKeepsTheProgressWindowOnTheScreen) {
+    const std::string name(255, 'W');  // the longest name a file may have
+    WriteTextFile(root / ("source/" + name), "new");
+    WriteTextFile(root / ("target/" + name), "old");
+    int width = 0;
+    QString shownName;
     TFileOperation::SetConflictResponder([&](const ConflictQuestion&) {
-        asked = true;
+        if (WaitUntil([] { return ProgressDialog() != nullptr; })) {
+            width = ProgressDialog()->frameGeometry().width();
+            shownName = ProgressDialog()->findChild<QLabel*>()->text();
+        }
+        return ConflictAnswer{ConflictChoice::Skip, false};
+    });
+
+    RunFileOperation({Kind::Copy, {root / ("source/" + name)}, root / "target"}, &window);
+
+    EXPECT_TRUE(shownName.startsWith("WWW") && shownName.contains(QChar(0x2026))) << shownName.toStdString();
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, QGuiApplication::primaryScreen()->availableGeometry().width());
+}
+
+// The worker waits for the answer to a conflict, in the middle of the job, when its owner goes:
+// the job must wake it with Cancel and wait for it, or it would go on (or touch a job no longer
+// there) after the owner's end.
+TEST_F(FileOperationRunner, DestroyingTheOwnerCancelsAndWaitsForTheWorker) {
+    WriteTextFile(root / "source/0-first.txt", "first");
+    auto owner = std::make_unique<QWidget>();
+    QPointer<TFileOperation> job;
+    bool finished = false;
+    int asked = 0;
+    TFileOperation::SetConflictResponder([&](const ConflictQuestion&) {
+        ++asked;
+        owner.reset();
+        EXPECT_TRUE(job.isNull());
+        // What the worker did is complete and final by now.
+        EXPECT_EQ(ReadTextFile(root / "target/0-first.txt"), "first");
+        EXPECT_EQ(ReadTextFile(root / "target/a.txt"), "old a");
+        EXPECT_FALSE(Exists(root / "target/b.txt"));
         return ConflictAnswer{ConflictChoice::Replace, false};
     });
-    auto owner = std::make_unique<QWidget>();
-    bool finished = false;
-    TFileOperation* job = TFileOperation::Start(CopyBoth(), owner.get());
+    job = TFileOperation::Start(
+        {Kind::Copy, {root / "source/0-first.txt", root / "source/a.txt", root / "source/b.txt"}, root / "target"},
+        owner.get());
     job->OnFinished = [&](const fileops::Outcome&) { finished = true; };
 
-    owner.reset();  // the worker is working or waiting for its question to be answered
-    ProcessEventsFor(50);
+    ASSERT_TRUE(WaitUntil([&] { return asked > 0; }));
+    QCoreApplication::processEvents();  // whatever the worker had posted
 
-    EXPECT_FALSE(asked);
+    EXPECT_EQ(asked, 1);
     EXPECT_FALSE(finished);
-    EXPECT_EQ(ReadTextFile(root / "target/a.txt"), "old a");
-    EXPECT_FALSE(Exists(root / "target/b.txt"));
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(NamesIn(root / "target"), (std::vector<std::string>{"0-first.txt", "a.txt"}));
+}
+
+// Destroyed while the worker is inside a big file: once the owner is gone, every item in the
+// target is either whole or not there at all.
+TEST_F(FileOperationRunner, DestroyingTheOwnerInsideABigFileLeavesNothingHalfDone) {
+    const std::string big(std::size_t{64} << 20, 'b');
+    WriteTextFile(root / "source/big.bin", big);
+    auto owner = std::make_unique<QWidget>();
+    TFileOperation::Start({Kind::Copy, {root / "source/big.bin", root / "source/b.txt"}, root / "target"},
+                          owner.get());
+    ASSERT_TRUE(WaitUntil([&] { return Exists(root / "target/big.bin"); }));
+
+    owner.reset();
+
+    for (const std::string& name : NamesIn(root / "target")) {
+        const std::string content = ReadTextFile(root / ("target/" + name));
+        if (name == "big.bin") EXPECT_TRUE(content == big) << "a part of " << content.size() << " bytes";
+        else if (name == "b.txt") EXPECT_EQ(content, "new b");
+        else EXPECT_EQ(name, "a.txt");
+    }
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <map>
 #include <regex>
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -20,6 +22,13 @@
 #include "support/temp_folder.h"
 
 namespace {
+
+// The mounts of these tests live in a mount namespace of their own, made before any thread
+// starts, so that a crash leaves none of them behind.
+const bool kPrivateMounts = [] {
+    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
 
 using fileops::ConflictAnswer;
 using fileops::ConflictChoice;
@@ -110,6 +119,23 @@ void ClearFolder(const std::string& folder) {
     for (const auto& entry : fs::directory_iterator(folder, error)) fs::remove_all(entry.path(), error);
 }
 
+// Allows only a few more open descriptors than are open now.
+class DescriptorLimit {
+public:
+    explicit DescriptorLimit(rlim_t more) {
+        ::getrlimit(RLIMIT_NOFILE, &previous_);
+        rlim_t open = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++open;
+        struct rlimit limit = previous_;
+        limit.rlim_cur = open + more;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    ~DescriptorLimit() { ::setrlimit(RLIMIT_NOFILE, &previous_); }
+
+private:
+    struct rlimit previous_ {};
+};
+
 class TempUmask {
 public:
     explicit TempUmask(mode_t mask) : previous_(::umask(mask)) {}
@@ -146,7 +172,7 @@ public:
                     const char* size = "16m") {
         MakeFolders(mountPoint);
         const std::string options = std::string("size=") + size + ",mode=0755";
-        if (::geteuid() == 0 && ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options.c_str()) == 0) {
+        if (kPrivateMounts && ::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, options.c_str()) == 0) {
             path_ = mountPoint;
             mounted_ = true;
             return;
@@ -160,7 +186,11 @@ public:
     }
     ~OtherFileSystem() {
         if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
-        else if (!path_.empty()) std::filesystem::remove_all(path_);
+        else if (!path_.empty()) {
+            ClearFolder(path_);  // read-only folders in it may have been moved here
+            std::error_code error;
+            std::filesystem::remove_all(path_, error);
+        }
     }
     bool Available() const { return !path_.empty(); }
     bool Mounted() const { return mounted_; }
@@ -170,6 +200,25 @@ private:
     std::string path_;
     bool mounted_ = false;
 };
+
+// A bind mount of a folder, made visible at another path.
+class BindMount {
+public:
+    BindMount(const std::string& folder, const std::string& mountPoint) : path_(mountPoint) {
+        MakeFolders(mountPoint);
+        mounted_ = kPrivateMounts && ::mount(folder.c_str(), mountPoint.c_str(), nullptr, MS_BIND, nullptr) == 0;
+    }
+    ~BindMount() {
+        if (mounted_) ::umount2(path_.c_str(), MNT_DETACH);
+    }
+    bool Mounted() const { return mounted_; }
+
+private:
+    std::string path_;
+    bool mounted_ = false;
+};
+
+constexpr const char* kNeedsMounts = "needs root to mount in a private mount namespace";
 
 class FileOperation : public testing::Test {
 protected:
@@ -301,9 +350,11 @@ TEST_F(FileOperation, AnItemCopiedIntoItsOwnFolderGetsAFreeNameWithoutAsking) {
 
 TEST_F(FileOperation, AFolderIsNeverCopiedOrMovedIntoItself) {
     MakeTree(root / "tree");
+    MakeLink(root / "tree", root / "link-to-tree");
     const Snapshot before = TakeSnapshot(root.Path());
     for (const Kind kind : {Kind::Copy, Kind::Move}) {
-        for (const std::string& target : {root / "tree", root / "tree/sub/deeper"}) {
+        for (const std::string& target :
+             {root / "tree", root / "tree/sub/deeper", root / "link-to-tree/sub"}) {
             const fileops::Outcome outcome = Run(kind, {root / "tree"}, target);
             ASSERT_EQ(outcome.failures.size(), 1u);
             EXPECT_NE(outcome.failures[0].find("\"" + root / "tree\""), std::string::npos);
@@ -312,6 +363,125 @@ TEST_F(FileOperation, AFolderIsNeverCopiedOrMovedIntoItself) {
         }
     }
     EXPECT_EQ(TakeSnapshot(root.Path()), before);
+}
+
+// A bind mount hides the loop from any comparison of paths.
+TEST_F(FileOperation, AFolderIsNeverCopiedOrMovedIntoItselfThroughABindMount) {
+    MakeTree(root / "tree");
+    const Snapshot before = TakeSnapshot(root / "tree");
+    const BindMount alias(root / "tree", root / "alias");
+    if (!alias.Mounted()) GTEST_SKIP() << kNeedsMounts;
+    for (const Kind kind : {Kind::Copy, Kind::Move}) {
+        for (const std::string& target : {root / "alias", root / "alias/sub/deeper"}) {
+            SCOPED_TRACE(target);
+            const fileops::Outcome outcome = Run(kind, {root / "tree"}, target);
+            ASSERT_EQ(outcome.failures.size(), 1u);
+            EXPECT_EQ(outcome.failures[0], std::string(kind == Kind::Copy ? "Cannot copy" : "Cannot move") +
+                                               " \"" + root / "tree" + "\": a folder cannot be put inside itself");
+            EXPECT_TRUE(outcome.made.empty());
+        }
+    }
+    EXPECT_EQ(TakeSnapshot(root / "tree"), before);
+}
+
+// A folder mounted below itself is a tree without end; the copy takes the rest and names the
+// loop, and so does a merge into a copy that has the same loop.
+TEST_F(FileOperation, AFolderMountedInsideItselfIsCopiedAndMergedOnce) {
+    MakeTree(root / "tree");
+    const BindMount loop(root / "tree", root / "tree/sub/loop");
+    if (!loop.Mounted()) GTEST_SKIP() << kNeedsMounts;
+    MakeFolders(root / "target");
+    const std::vector<std::string> loopFailure{"Cannot copy \"" + root / "tree/sub/loop" +
+                                               "\": a folder cannot be put inside itself"};
+
+    const fileops::Outcome copied = Run(Kind::Copy, {root / "tree"}, root / "target");
+
+    EXPECT_EQ(copied.failures, loopFailure);
+    EXPECT_EQ(ReadTextFile(root / "target/tree/sub/deeper/bad\xff.txt"), "bytes");
+    EXPECT_FALSE(Exists(root / "target/tree/sub/loop"));
+
+    ::chmod((root / "target/tree/sub/deeper").c_str(), 0755);
+    const BindMount copyLoop(root / "target/tree", root / "target/tree/sub/loop");
+    answer = ConflictAnswer{ConflictChoice::Replace, true};
+    const fileops::Outcome merged = Run(Kind::Copy, {root / "tree"}, root / "target");
+
+    EXPECT_EQ(merged.failures, loopFailure);
+    EXPECT_EQ(ReadTextFile(root / "target/tree/top.txt"), "top");
+}
+
+// Replace, chosen for an item that the target reaches through a link or a mount, must never
+// give up the source for a copy of itself.
+TEST_F(FileOperation, CopyingIntoAnAliasOfTheSourceFolderNeverDamagesTheSource) {
+    enum class Alias { LinkToParent, MountOfParent, MountOfItselfInTarget };
+    const struct {
+        Alias alias;
+        const char* name;
+    } cases[] = {
+        {Alias::LinkToParent, "a link to its folder"},
+        {Alias::MountOfParent, "a bind mount of its folder"},
+        {Alias::MountOfItselfInTarget, "a bind mount of itself under its name"},
+    };
+    answer = ConflictAnswer{ConflictChoice::Replace, true};
+    for (const auto& c : cases) {
+        for (const Kind kind : {Kind::Copy, Kind::Move}) {
+            SCOPED_TRACE(std::string(c.name) + (kind == Kind::Copy ? ", copying" : ", moving"));
+            TempFolder here;
+            MakeTree(here / "folder/tree");
+            const Snapshot before = TakeSnapshot(here / "folder/tree");
+            std::optional<BindMount> mount;
+            std::string target = here / "alias";
+            if (c.alias == Alias::LinkToParent) {
+                MakeLink(here / "folder", target);
+            } else if (c.alias == Alias::MountOfParent) {
+                mount.emplace(here / "folder", target);
+            } else {
+                mount.emplace(here / "folder/tree", target + "/tree");
+            }
+            if (mount && !mount->Mounted()) {
+                ClearFolder(here.Path());
+                GTEST_SKIP() << kNeedsMounts;
+            }
+
+            const fileops::Outcome outcome = Run(kind, {here / "folder/tree"}, target);
+
+            EXPECT_TRUE(outcome.failures.empty()) << outcome.failures.front();
+            EXPECT_EQ(TakeSnapshot(here / "folder/tree"), before);
+            mount.reset();
+            ClearFolder(here.Path());
+        }
+    }
+}
+
+// Only a few folders are held open however deep the tree is, and the walk is no recursion.
+TEST_F(FileOperation, ADeepTreeIsCopiedAndDeletedWithFewDescriptors) {
+    constexpr int kDepth = 1000;
+    MakeFolders(root / "tree");
+    int folder = ::open((root / "tree").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    for (int level = 0; level < kDepth && folder >= 0; ++level) {
+        ::mkdirat(folder, "d", 0755);
+        const int deeper = ::openat(folder, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(folder);
+        folder = deeper;
+    }
+    ASSERT_GE(folder, 0);
+    const int file = ::openat(folder, "bottom.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_EQ(::write(file, "bottom", 6), 6);
+    ::close(file);
+    ::close(folder);
+    MakeFolders(root / "target");
+    const Snapshot before = TakeSnapshot(root / "tree");
+
+    fileops::Outcome copied, deleted;
+    {
+        const DescriptorLimit limit(40);
+        copied = Run(Kind::Copy, {root / "tree"}, root / "target");
+        deleted = Run(Kind::Delete, {root / "tree"}, "");
+    }
+
+    EXPECT_TRUE(copied.failures.empty()) << copied.failures.front();
+    EXPECT_TRUE(deleted.failures.empty()) << deleted.failures.front();
+    EXPECT_EQ(TakeSnapshot(root / "target/tree"), before);
+    EXPECT_FALSE(Exists(root / "tree"));
 }
 
 TEST_F(FileOperation, BadSourcesAndTargetsFailWithTheirNames) {
@@ -412,11 +582,13 @@ TEST_F(FileOperation, MovesAcrossFileSystemsAsAWholeCopyThenRemovesTheSource) {
     OtherFileSystem other(root / "mnt", root.Path());
     if (!other.Available()) GTEST_SKIP() << "no second file system to move to";
     MakeTree(root / "tree");
+    // Removing one of two hard links changes the other's change time; that is no change to keep.
+    ASSERT_EQ(::link((root / "tree/top.txt").c_str(), (root / "tree/sub/hard-link").c_str()), 0);
     const Snapshot before = TakeSnapshot(root / "tree");
 
     const fileops::Outcome outcome = Run(Kind::Move, {root / "tree"}, other.Path());
 
-    EXPECT_TRUE(outcome.failures.empty());
+    EXPECT_TRUE(outcome.failures.empty()) << outcome.failures.front();
     EXPECT_EQ(outcome.made, std::vector<std::string>{other.Path() + "/tree"});
     EXPECT_EQ(TakeSnapshot(other.Path() + "/tree"), before);
     EXPECT_FALSE(Exists(root / "tree"));
@@ -474,6 +646,114 @@ TEST_F(FileOperation, AFailedOrCancelledMoveAcrossFileSystemsLeavesTheSourceWhol
         EXPECT_TRUE(outcome.made.empty());
         EXPECT_EQ(TakeSnapshot(root / "tree"), before);
         EXPECT_TRUE(NamesIn(other.Path()).empty());
+    }
+}
+
+// Each change comes right after the item it touches was copied, from the progress report,
+// which the engine sends on its own thread between two steps.
+TEST_F(FileOperation, AMoveAcrossFileSystemsKeepsWhatChangedAfterItWasCopied) {
+    enum class Change { Append, SaveByRename, NewEntry };
+    const struct {
+        Change change;
+        std::string changed;   // relative to the tree
+        std::string content;   // of the changed item afterwards
+        std::string reason;
+    } cases[] = {
+        {Change::Append, "a.txt", "old\nadded", "it changed after it was copied"},
+        {Change::SaveByRename, "a.txt", "saved", "it changed after it was copied"},
+        {Change::NewEntry, "sub/new.txt", "new", "it appeared while being moved"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.changed + " becomes " + c.content);
+        OtherFileSystem other(root / "mnt", root.Path());
+        if (!other.Available()) GTEST_SKIP() << "no second file system to move to";
+        MakeFolders(root / "tree/sub");
+        WriteTextFile(root / "tree/a.txt", "old\n");
+        WriteTextFile(root / "tree/sub/b.txt", "b");
+        WriteBytes(root / "tree/z.bin", 64 * 1024);
+        // The copy of a.txt takes this time last, once its bytes are all there.
+        const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+        ::utimensat(AT_FDCWD, (root / "tree/a.txt").c_str(), times, 0);
+        const std::string copy = other.Path() + "/tree";
+        const auto copiedWhole = [&] {
+            struct stat info {};
+            return ::stat((copy + "/a.txt").c_str(), &info) == 0 && info.st_mtim.tv_sec == 1000000000;
+        };
+        bool changed = false;
+        fileops::Callbacks callbacks;
+        callbacks.progressInterval = std::chrono::milliseconds(0);
+        callbacks.progress = [&](const fileops::Progress&) {
+            if (changed) return;
+            if (c.change == Change::NewEntry && Exists(copy + "/sub")) {
+                WriteTextFile(root / "tree/sub/new.txt", "new");
+                changed = true;
+            } else if (c.change != Change::NewEntry && copiedWhole()) {
+                if (c.change == Change::Append) {
+                    std::ofstream(root / "tree/a.txt", std::ios::app) << "added";
+                } else {
+                    WriteTextFile(root / "tree/a.txt.saving", "saved");
+                    std::filesystem::rename(root / "tree/a.txt.saving", root / "tree/a.txt");
+                }
+                changed = true;
+            }
+        };
+
+        const fileops::Outcome outcome =
+            fileops::Run({Kind::Move, {root / "tree"}, other.Path()}, callbacks);
+
+        ASSERT_TRUE(changed);
+        EXPECT_EQ(outcome.failures, std::vector<std::string>{"Cannot move \"" + root / "tree/" +
+                                                             c.changed + "\": " + c.reason +
+                                                             (c.change == Change::NewEntry ? ", so it was kept" : ", so it was kept and the moved copy is the earlier one")});
+        EXPECT_EQ(ReadTextFile(root / "tree/" + c.changed), c.content);
+        EXPECT_EQ(ReadTextFile(copy + "/a.txt"), "old\n");
+        EXPECT_EQ(ReadTextFile(copy + "/sub/b.txt"), "b");
+        EXPECT_FALSE(Exists(root / "tree/z.bin"));
+        EXPECT_FALSE(Exists(root / (c.change == Change::NewEntry ? "tree/a.txt" : "tree/sub")));
+        ClearFolder(root.Path());
+    }
+}
+
+// A file of 1 GiB with no data at all, and one of 10 GiB with 4 KiB of data in the middle, fit
+// a file system of 55 MB as they fit their own.
+TEST_F(FileOperation, HolesInAFileStayHolesInItsCopy) {
+    OtherFileSystem small(root / "small", root.Path(), "55m");
+    if (!small.Mounted()) GTEST_SKIP() << kNeedsMounts;
+    const struct {
+        std::string name;
+        off_t size, dataAt;
+    } cases[] = {
+        {"empty.img", off_t{1} << 30, -1},
+        {"mostly-holes.img", off_t{10} << 30, off_t{5} << 30},
+    };
+    const std::string data(4096, 'd');
+    std::vector<std::string> sources;
+    for (const auto& c : cases) {
+        const int fd = ::open((root / c.name).c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_EQ(::ftruncate(fd, c.size), 0);
+        if (c.dataAt >= 0) {
+            ASSERT_EQ(::pwrite(fd, data.data(), data.size(), c.dataAt), 4096);
+        }
+        ::close(fd);
+        sources.push_back(root / c.name);
+    }
+
+    const fileops::Outcome outcome = Run(Kind::Copy, sources, small.Path());
+
+    EXPECT_TRUE(outcome.failures.empty()) << outcome.failures.front();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string copy = small.Path() + "/" + c.name;
+        struct stat info {};
+        ASSERT_EQ(::stat(copy.c_str(), &info), 0);
+        EXPECT_EQ(info.st_size, c.size);
+        EXPECT_LE(info.st_blocks * 512, 1 << 20);
+        if (c.dataAt < 0) continue;
+        std::string read(data.size() + 2, '\0');
+        const int fd = ::open(copy.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_EQ(::pread(fd, read.data(), read.size(), c.dataAt - 1), static_cast<ssize_t>(read.size()));
+        ::close(fd);
+        EXPECT_EQ(read, std::string(1, '\0') + data + std::string(1, '\0'));
     }
 }
 
@@ -742,6 +1022,76 @@ TEST_F(FileOperation, AnEntryThatCannotBeDeletedFailsAloneAndKeepsItsFolders) {
                                                          "\": Operation not permitted"});
     EXPECT_EQ(NamesIn(root.Path()), std::vector<std::string>{"tree"});
     EXPECT_EQ(NamesIn(root / "tree/sub"), std::vector<std::string>{"stuck.txt"});
+}
+
+// ---- permissions (they bind only a user who is not root) ----------------------------------
+
+constexpr const char* kUnprivileged = "runs in the unprivileged pass";
+
+TEST_F(FileOperation, UnprivilegedReadOnlyFoldersAreCopiedMovedAndDeleted) {
+    if (::geteuid() == 0) GTEST_SKIP() << kUnprivileged;
+    MakeTree(root / "tree");  // sub/deeper is read-only
+    MakeFolders(root / "tree/locked/inner");
+    WriteTextFile(root / "tree/locked/inner/file", "locked");
+    ::chmod((root / "tree/locked/inner").c_str(), 0500);
+    ::chmod((root / "tree/locked").c_str(), 0500);
+    MakeFolders(root / "target");
+    const Snapshot before = TakeSnapshot(root / "tree");
+
+    const fileops::Outcome copied = Run(Kind::Copy, {root / "tree"}, root / "target");
+    EXPECT_TRUE(copied.failures.empty()) << copied.failures.front();
+    EXPECT_EQ(TakeSnapshot(root / "target/tree"), before);
+
+    OtherFileSystem other(root / "mnt", root.Path());
+    if (other.Available()) {
+        const fileops::Outcome moved = Run(Kind::Move, {root / "target/tree"}, other.Path());
+        EXPECT_TRUE(moved.failures.empty()) << moved.failures.front();
+        EXPECT_EQ(TakeSnapshot(other.Path() + "/tree"), before);
+        EXPECT_FALSE(Exists(root / "target/tree"));
+    }
+
+    const fileops::Outcome deleted = Run(Kind::Delete, {root / "tree"}, "");
+    EXPECT_TRUE(deleted.failures.empty()) << deleted.failures.front();
+    EXPECT_FALSE(Exists(root / "tree"));
+}
+
+TEST_F(FileOperation, UnprivilegedItemsThatMayNotBeReadOrWrittenAreReported) {
+    if (::geteuid() == 0) GTEST_SKIP() << kUnprivileged;
+    MakeFolders(root / "items");
+    WriteTextFile(root / "items/secret.txt", "secret");
+    ::chmod((root / "items/secret.txt").c_str(), 0);
+    WriteTextFile(root / "items/open.txt", "open");
+    MakeFolders(root / "read-only");
+    ::chmod((root / "read-only").c_str(), 0555);
+    MakeFolders(root / "target");
+    MakeFolders(root / "fixed");
+    WriteTextFile(root / "fixed/stays.txt", "stays");
+    ::chmod((root / "fixed").c_str(), 0555);
+    const std::string denied = "Permission denied";
+    const struct {
+        Kind kind;
+        std::vector<std::string> sources;
+        std::string target;
+        std::string failure;
+        std::string made;  // what the operation made, if anything
+    } cases[] = {
+        {Kind::Copy, {root / "items"}, root / "target",
+         "Cannot copy \"" + root / "items/secret.txt" + "\": " + denied, root / "target/items/open.txt"},
+        {Kind::Copy, {root / "items/open.txt"}, root / "read-only",
+         "Cannot copy \"" + root / "items/open.txt" + "\": " + denied, ""},
+        {Kind::Delete, {root / "fixed/stays.txt"}, "",
+         "Cannot delete \"" + root / "fixed/stays.txt" + "\": " + denied, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.failure);
+        const fileops::Outcome outcome = Run(c.kind, c.sources, c.target);
+        EXPECT_EQ(outcome.failures, std::vector<std::string>{c.failure});
+        if (!c.made.empty()) {
+            EXPECT_EQ(ReadTextFile(c.made), "open");
+        }
+    }
+    EXPECT_TRUE(NamesIn(root / "read-only").empty());
+    EXPECT_EQ(ReadTextFile(root / "fixed/stays.txt"), "stays");
 }
 
 }  // namespace

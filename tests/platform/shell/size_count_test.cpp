@@ -78,6 +78,22 @@ TEST(CountSizes, StopsWhenCancelled) {
     EXPECT_EQ(CountSizes({fixture.root.Path()}, cancelled, {}), SizeTotals{});
 }
 
+// Cancelled from the third report on: nothing is counted after, and the count is not complete.
+TEST(CountSizes, StopsMidWayWhenCancelled) {
+    Fixture fixture;
+    std::atomic<bool> cancel{false};
+    std::vector<SizeTotals> reports;
+    const auto report = [&](const SizeTotals& running) {
+        reports.push_back(running);
+        if (reports.size() == 3) cancel = true;
+    };
+    const SizeTotals totals =
+        CountSizes({fixture.root.Path()}, cancel, report, std::chrono::milliseconds(0));
+    EXPECT_EQ(reports.size(), 3u);
+    EXPECT_EQ(totals, reports.back());
+    EXPECT_NE(totals, kFixtureTotals);
+}
+
 TEST(SizeCountJob, DeliversTheFinalTotalsOnceOnTheMainThread) {
     Fixture fixture;
     SizeCountJob job({fixture.root.Path()});
@@ -99,8 +115,10 @@ TEST(SizeCountJob, DeliversTheFinalTotalsOnceOnTheMainThread) {
 TEST(SizeCountJob, CancelledOrDestroyedWhileRunningReportsNothingMore) {
     TempFolder root;
     for (int i = 0; i < 50; ++i) {
-        MakeFolders(root / ("f" + std::to_string(i)));
-        for (int j = 0; j < 40; ++j) WriteTextFile(root / ("f" + std::to_string(i) + "/" + std::to_string(j)), "x");
+        // Appended rather than "f" + string: GCC 12 warns falsely (-Wrestrict) on the latter at -O3.
+        const std::string folder = root / std::string("f").append(std::to_string(i));
+        MakeFolders(folder);
+        for (int j = 0; j < 40; ++j) WriteTextFile(folder + "/" + std::to_string(j), "x");
     }
     int reports = 0;
     {

@@ -120,6 +120,18 @@ TEST_F(Trash, LeavesTrashFoldersThatAreNotSafeAlone) {
     EXPECT_TRUE(Exists(linkedPersonal + "/files/a.txt"));
 }
 
+// The fixture's read-only folders: a trash that holds them is emptied all the same.
+TEST_F(Trash, UnprivilegedReadOnlyFoldersInATrashAreEmptied) {
+    if (::geteuid() == 0) GTEST_SKIP() << "runs in the unprivileged pass";
+    const std::string home = root / "data/Trash";
+    FillTrash(home);
+
+    trash::EmptyAllTrashFolders();
+
+    EXPECT_TRUE(IsEmptyFolder(home + "/files"));
+    EXPECT_TRUE(IsEmptyFolder(home + "/info"));
+}
+
 TEST_F(Trash, MissingTrashFoldersAreNoError) {
     Volume("empty");
     EXPECT_TRUE(trash::TrashFolders(trash::HomeTrashFolder(), volumes, ::getuid()).empty());
