@@ -83,7 +83,13 @@ std::map<std::string, std::string>& FilesToKeep() {
 }
 
 std::string KeptName(const std::string& fileName, int attempt) {
-    return fileName + ".unreadable" + (attempt == 1 ? std::string() : "-" + std::to_string(attempt));
+    std::string name = fileName;
+    name += ".unreadable";
+    if (attempt > 1) {
+        name += '-';
+        name += std::to_string(attempt);
+    }
+    return name;
 }
 
 bool PathTaken(const std::string& path) {
