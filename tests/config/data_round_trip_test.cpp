@@ -309,6 +309,28 @@ TEST_F(DataRoundTrip, AFolderNamedOnTheCommandLineOpensAsASecondTab) {
     ASSERT_EQ(::chdir(workingFolder.c_str()), 0);
 }
 
+// With two tabs and the second pane shown, that pane takes the last tab and the first tab is
+// selected; the folder named on the command line is then not opened.
+TEST_F(DataRoundTrip, TheDefaultLayoutOpensAtStartAndTheCommandLineFolderIsThenIgnored) {
+    const std::string one = shown / "one", two = shown / "two", three = shown / "three";
+    for (const std::string& folder : {one, two, three}) MakeFolders(folder);
+    Start();
+    Prefs->SetValue("DefaultLayout", std::string("work"));
+    CloseAndForget();
+    WriteTextFile(DataDir + "layouts.xml", "<layouts>\r\n <layout name=\"Work\">\r\n"
+                                           "  <tab shortname=\"one\" longname=\"" + one + "\" />\r\n"
+                                           "  <tab shortname=\"two\" longname=\"" + two + "\" />\r\n"
+                                           " </layout>\r\n</layouts>\r\n");
+    SetFirstArgument(three);
+    Start();
+    SetFirstArgument(std::nullopt);
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{one, two}));
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return form->Browser2->CurrentFolder().ParsingName() == two; }))
+        << form->Browser2->CurrentFolder().ParsingName();
+    EXPECT_NE(form->Browser1->CurrentFolder().ParsingName(), three);
+}
+
 TEST_F(DataRoundTrip, TheFirstRunWritesTheTwentySixHotkeysOfTheTable) {
     Start();
     CloseAndForget();
