@@ -282,6 +282,27 @@ TEST_F(DataRoundTrip, ALayoutAndAFavouriteKeepANameThatIsNotUtf8AndTheDefaultLay
     // The pane that opened the layout's tab shows that very folder.
     EXPECT_TRUE(WaitUntil([&] { return form->Browser2->CurrentFolder().ParsingName() == odd; }))
         << form->Browser2->CurrentFolder().ParsingName();
+    CloseAndForget();
+    // The temporary folder is removed by names taken as UTF-8, which miss this one.
+    std::filesystem::remove_all(odd);
+}
+
+TEST_F(DataRoundTrip, ADataFolderWhoseNameIsNotUtf8KeepsEveryFile) {
+    MakeFolders(root / "\xFF\xFE");
+    SetExecutableFolder(root / "\xFF\xFE");
+    Start();
+    form->Actions.Find("CycleFocus")->ShortCut = ShortCut('K', scCtrl);
+    FillSorted(form->FilterBox, {"*.odd"});
+    form->Launcher->AddButton(shown.Path());
+    CloseAndForget();
+    Start();
+    EXPECT_EQ(DataDir, root / "\xFF\xFE/data/");
+    EXPECT_EQ(form->Actions.Find("CycleFocus")->ShortCut, ShortCut('K', scCtrl));
+    EXPECT_EQ(ItemsOf(form->FilterBox), std::vector<std::string>{"*.odd"});
+    EXPECT_EQ(form->Launcher->ButtonPaths(), std::vector<std::string>{shown.Path()});
+    CloseAndForget();
+    // The temporary folder is removed by names taken as UTF-8, which miss this one.
+    std::filesystem::remove_all(root / "\xFF\xFE");
 }
 
 TEST_F(DataRoundTrip, AFolderNamedOnTheCommandLineOpensAsASecondTab) {
