@@ -3,12 +3,15 @@
 
 #include <memory>
 
+#include "config/command_line.h"
 #include "platform/framework/application.h"
 #include "window/main_form.h"
 
 int main(int argc, char** argv) {
     TApplication application(argc, argv);
     application.SetTitle("kivroFile 2");
+    // The raw bytes, after the toolkit removed its own options: a folder name need not be UTF-8.
+    if (argc > 1) SetFirstArgument(std::string(argv[1]));
     auto form = std::make_unique<TForm1>();
     form->FormCreate();
     const int exitCode = application.Run();

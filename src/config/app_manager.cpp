@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QToolBar>
+#include <filesystem>
 #include <functional>
 #include <QFileInfo>
 #include <QIcon>
@@ -11,14 +12,17 @@
 #include <QStringList>
 #include <QStandardPaths>
 
+#include "config/command_line.h"
 #include "config/data_folder.h"
 #include "config/filter_history.h"
 #include "config/hotkeys_file.h"
 #include "config/layout_store.h"
 #include "config/prefs_store.h"
 #include "config/stored_value.h"
+#include "config/xml/xml_file.h"
 #include "platform/docking/toolbar_positions.h"
 #include "platform/framework/exceptions.h"
+#include "platform/framework/save_file.h"
 #include "window/sorted_box.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
@@ -59,7 +63,11 @@ constexpr int kViewStateVersion = 4;
 
 bool HaveDataFolder() { return !DataDir.empty(); }
 
-bool FileExists(const std::string& fileName) { return QFileInfo::exists(QString::fromStdString(fileName)); }
+// By the path's bytes: a data folder whose name is not valid UTF-8 still has its files found.
+bool FileExists(const std::string& fileName) {
+    std::error_code error;
+    return std::filesystem::exists(fileName, error);
+}
 
 // Runs one step of a load or a save; an error it raises is kept for one message at the end and
 // the next step still runs.
@@ -72,9 +80,45 @@ void Collect(std::vector<std::string>& problems, const std::function<void()>& st
     }
 }
 
+// The same for the load of one data file: a file that could not be loaded is also kept before the
+// exit save replaces it, and the message says where.
+void CollectLoad(std::vector<std::string>& problems, const std::string& fileName, const std::function<void()>& step) {
+    const std::size_t before = problems.size();
+    Collect(problems, step);
+    if (problems.size() == before) return;
+    const std::string kept = KeepWhenReplaced(fileName);
+    if (!kept.empty()) problems.back() += KeptFileNote(kept);
+}
+
+// An XML data file that cannot be used as it is: told, and kept before it is replaced.
+void CheckXmlFile(std::vector<std::string>& problems, const std::string& fileName, std::string_view rootName) {
+    const std::string problem = XmlDataFileProblem(fileName, rootName);
+    if (!problem.empty()) problems.push_back(UnreadableFileLine(fileName, problem, KeepWhenReplaced(fileName)));
+}
+
+// The folder named on the command line: a second tab that the active pane shows.
+void OpenCommandLineFolder(TForm1& form) {
+    const std::optional<std::string> argument = FirstArgument();
+    if (!argument) return;
+    form.SpawnNewTabExecute();
+    if (const std::optional<std::string> folder = FolderOfArgument(*argument, WorkingFolder())) {
+        form.PathBox->SetPath(*folder);
+    }
+}
+
 std::string ProblemsMessage(const std::vector<std::string>& problems) {
     std::string message;
     for (const std::string& problem : problems) message += (message.empty() ? "" : "\n") + problem;
+    return message;
+}
+
+// One message for everything the load could not use: values first, then whole files.
+std::string LoadMessage(const std::vector<std::string>& values, const std::vector<std::string>& files) {
+    std::string message = ReplacedValuesMessage(values);
+    if (!files.empty()) {
+        if (!message.empty()) message += "\n\n";
+        message += ProblemsMessage(files);
+    }
     return message;
 }
 
@@ -156,7 +200,14 @@ bool TAppManager::TakeTabSpawned() {
 void TAppManager::LoadAll() {
     trace::MethodScope scope("AppManager.LoadAll");
     TForm1& form = *Form1;
+    std::vector<std::string> problems;
+    // Before any store reads or writes them.
     if (HaveDataFolder()) {
+        CheckXmlFile(problems, SettingsFile, "settings");
+        CheckXmlFile(problems, PrefsFile, "preferences");
+        CheckXmlFile(problems, FavoritesFile, "favorites");
+        CheckXmlFile(problems, LayoutsFile, "layouts");
+        CheckXmlFile(problems, HotkeysFile, "hotkeys");
         Settings->Load(SettingsFile);
         Prefs->Load(PrefsFile);
     }
@@ -167,15 +218,18 @@ void TAppManager::LoadAll() {
     }
     Layouts = new TTabLayout;
     Favorites = new TTabFavorites;
-    std::vector<std::string> problems;
     if (HaveDataFolder()) {
         form.FillFavoritesList();
         form.FillLayoutsList();
         if (FileExists(HotkeysFile)) LoadHotkeys(HotkeysFile, form.Actions);
-        if (FileExists(FiltersFile)) Collect(problems, [&] { FillSorted(form.FilterBox, LoadFilterHistory(FiltersFile)); });
+        if (FileExists(FiltersFile)) {
+            CollectLoad(problems, FiltersFile, [&] { FillSorted(form.FilterBox, LoadFilterHistory(FiltersFile)); });
+        }
         for (int pane = 1; pane <= 2; ++pane) {
             if (FileExists(StatesFile[pane])) {
-                Collect(problems, [&] { Browsers[pane]->ViewStateStorage().LoadViewStates(StatesFile[pane], kViewStateVersion); });
+                CollectLoad(problems, StatesFile[pane], [&] {
+                    Browsers[pane]->ViewStateStorage().LoadViewStates(StatesFile[pane], kViewStateVersion);
+                });
             }
         }
     }
@@ -187,22 +241,22 @@ void TAppManager::LoadAll() {
         HaveDataFolder() && Layouts->LoadLayout(LayoutsFile, form.LayoutsList->currentText().toStdString(), form.TabSet);
     if (!layoutOpened) {
         form.SpawnNewTabExecute();
-        const QStringList arguments = QCoreApplication::arguments();
-        if (arguments.size() > 1) {
-            form.SpawnNewTabExecute();
-            form.PathBox->SetPath(arguments[1].toStdString());
-        }
+        OpenCommandLineFolder(form);
     }
     if (HaveDataFolder()) {
-        if (FileExists(LauncherFile)) Collect(problems, [] { Form1->Launcher->LoadButtonsFromFile(LauncherFile); });
-        if (FileExists(ToolbarsFile)) Collect(problems, [&] { LoadToolbarPositionsFromIni(form, ToolbarsFile, ""); });
+        if (FileExists(LauncherFile)) {
+            CollectLoad(problems, LauncherFile, [] { Form1->Launcher->LoadButtonsFromFile(LauncherFile); });
+        }
+        if (FileExists(ToolbarsFile)) {
+            CollectLoad(problems, ToolbarsFile, [&] { LoadToolbarPositionsFromIni(form, ToolbarsFile, ""); });
+        }
     }
     form.ShowToolbarTicks();
 
     std::vector<std::string> replaced = Settings->ReplacedValues();
     replaced.insert(replaced.end(), Prefs->ReplacedValues().begin(), Prefs->ReplacedValues().end());
-    if (!replaced.empty()) ShowMessage(ReplacedValuesMessage(replaced));
-    if (!problems.empty()) ShowMessage(ProblemsMessage(problems));
+    const std::string message = LoadMessage(replaced, problems);
+    if (!message.empty()) ShowMessage(message);
 }
 
 // Each file is saved on its own: one that cannot be written is reported once, with the others

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,8 +40,9 @@ TDataFolder ResolveDataFolder(const std::string& executableFolder, const std::st
     const std::string beside = WithSlash(executableFolder) + "data";
     if (UsableFolder(beside, error)) return {WithSlash(beside), {}};
     const std::string own = WithSlash(userDataFolder) + "data";
-    // The user's application folder itself may not exist yet on a first run.
-    ::mkdir(userDataFolder.c_str(), 0777);
+    // On a fresh account not even ~/.local/share exists yet; the modes follow the user's umask.
+    std::error_code ignored;
+    std::filesystem::create_directories(userDataFolder, ignored);
     if (UsableFolder(own, error)) return {WithSlash(own), {}};
     return {{}, Format("The data folder \"%s\" cannot be used (%s). Settings will not be kept after this session.",
                        {own, std::strerror(error)})};
@@ -69,6 +71,7 @@ std::string ExecutableFolder() {
 void SetExecutableFolder(std::string folder) { ExecutableFolderOverride() = std::move(folder); }
 
 TDataFiles DataFilesIn(const std::string& dataFolder) {
+    if (dataFolder.empty()) return {};
     const std::string folder = WithSlash(dataFolder);
     return {folder + "layouts.xml",  folder + "settings.xml", folder + "prefs.xml",   folder + "favorites.xml",
             folder + "hotkeys.xml",  folder + "filters.dat",  folder + "toolbars.ini", folder + "states1.dat",

@@ -12,8 +12,8 @@ struct TDataFolder {
     std::string problem;  // the message to show once when no folder can be written
 };
 
-// Tries the folder beside the executable, then the user's folder; makes the chosen one when
-// missing (the folder above it must exist, as for a one-level mkdir).
+// Tries the folder beside the executable (made one level deep: the executable's folder exists),
+// then the user's folder, made with its whole path when missing.
 TDataFolder ResolveDataFolder(const std::string& executableFolder, const std::string& userDataFolder);
 
 // The folder of the running program; tests point it elsewhere so that their data folder is a
@@ -21,7 +21,8 @@ TDataFolder ResolveDataFolder(const std::string& executableFolder, const std::st
 std::string ExecutableFolder();
 void SetExecutableFolder(std::string folder);
 
-// The file names the stores use, all inside the data folder.
+// The file names the stores use, all inside the data folder; all empty without a data folder, so
+// that nothing is ever written in the root folder or the working folder instead.
 struct TDataFiles {
     std::string layouts, settings, prefs, favorites, hotkeys, filters, toolbars, states1, states2, launcher;
 };

@@ -82,9 +82,12 @@ void AppendUtf16Le(std::string& out, std::string_view utf8Text) {
 }  // namespace
 
 std::vector<std::string> LoadFilterHistory(const std::string& fileName) {
-    const std::optional<std::string> bytes = ReadWholeFile(fileName);
-    if (!bytes) throw Exception(Format("Cannot read file \"%s\".", {fileName}));
-    return SplitLines(DecodedText(*bytes));
+    const TDataFileRead content = ReadDataFile(fileName);
+    if (content.outcome != TDataFileRead::Outcome::Read) {
+        throw Exception(Format("Cannot read file \"%s\": %s.",
+                               {fileName, content.problem.empty() ? "it is missing" : content.problem}));
+    }
+    return SplitLines(DecodedText(content.bytes));
 }
 
 void SaveFilterHistory(const std::string& fileName, const std::vector<std::string>& entries) {

@@ -46,6 +46,10 @@ std::unique_ptr<TXMLNode> ReadUsable(const std::string& fileName, std::string_vi
 // The tree a store adds its entry to: the file's own, or a new one for a file not there yet.
 std::unique_ptr<TXMLNode> ReadForStore(const std::string& fileName, std::string_view rootName, std::string_view name,
                                        std::string_view kindOfEntry) {
+    if (fileName.empty()) {
+        throw Exception(Format("The %s \"%s\" was not saved: there is no data folder, so nothing can be stored.",
+                               {kindOfEntry, name}));
+    }
     if (!FileExists(fileName)) return NewXmlNode(rootName);
     std::unique_ptr<TXMLNode> root = ReadUsable(fileName, rootName);
     if (root == nullptr) {

@@ -5,7 +5,8 @@
 //
 // Names compare with the letters A-Z lowered on both sides and nothing else folded. A store that
 // cannot keep an entry raises an Exception naming the file: the file is not a layouts (favorites)
-// file, or it cannot be created or replaced (EFCreateError). The file is then left as it was.
+// file, or it cannot be created or replaced (EFCreateError). The file is then left as it was. An
+// empty file name (no data folder) reads as a missing file, and a store raises without writing.
 
 #include <string>
 #include <string_view>

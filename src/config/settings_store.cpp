@@ -84,10 +84,59 @@ void SetRightFrameWidth(TForm1& form, int width) {
     pending->TryToGive();
 }
 
+// The stored width and height are the window's outer size, frame included. The frame is known only
+// once the window is on screen (and with a window manager, only after it framed the window), so
+// the outer size waits here and the inside is sized to fit it as soon as the frame is there.
+class PendingFrameSize : public QObject {
+public:
+    static constexpr const char* kName = "PendingFrameSize";
+
+    explicit PendingFrameSize(QWidget& window) : QObject(&window), window_(window), size_(FrameSize(window)) {
+        setObjectName(QString::fromLatin1(kName));
+        window_.installEventFilter(this);
+    }
+
+    static PendingFrameSize& Of(QWidget& window) {
+        if (auto* pending = dynamic_cast<PendingFrameSize*>(
+                window.findChild<QObject*>(QString::fromLatin1(kName), Qt::FindDirectChildrenOnly))) {
+            return *pending;
+        }
+        return *new PendingFrameSize(window);
+    }
+
+    static QSize FrameSize(const QWidget& window) { return window.frameGeometry().size(); }
+
+    void SetWidth(int width) { size_.setWidth(width); Give(); }
+    void SetHeight(int height) { size_.setHeight(height); Give(); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        // A window manager that frames the window moves it; a resize by the user must not be undone.
+        if (event->type() == QEvent::Show || event->type() == QEvent::Move) Give();
+        return false;
+    }
+
+private:
+    // Sizes the inside so that inside and frame make the wanted size; once a frame was seen, the
+    // work is done. Without any frame (no window manager) outer and inner size are one.
+    void Give() {
+        const QSize frame = FrameSize(window_) - window_.size();
+        const QSize inside = size_ - frame;
+        if (frame.width() > 0 || frame.height() > 0) {
+            window_.removeEventFilter(this);
+            setObjectName({});
+            deleteLater();
+        }
+        if (window_.size() != inside) window_.resize(inside);
+    }
+
+    QWidget& window_;
+    QSize size_;
+};
+
 void MoveLeft(TForm1& form, int left) { form.move(left, form.y()); }
 void MoveTop(TForm1& form, int top) { form.move(form.x(), top); }
-void ResizeWidth(TForm1& form, int width) { form.resize(width, form.height()); }
-void ResizeHeight(TForm1& form, int height) { form.resize(form.width(), height); }
+void ResizeWidth(TForm1& form, int width) { PendingFrameSize::Of(form).SetWidth(width); }
+void ResizeHeight(TForm1& form, int height) { PendingFrameSize::Of(form).SetHeight(height); }
 void SetPathBoxWidth(TForm1& form, int width) { SetToolbarBoxWidth(*form.PathBox, width); }
 void SetFilterBoxWidth(TForm1& form, int width) { SetToolbarBoxWidth(*form.FilterBox, width); }
 void SetLayoutsListWidth(TForm1& form, int width) { SetToolbarBoxWidth(*form.LayoutsList, width); }
@@ -116,8 +165,8 @@ TWindowPlacement PlacementOfWindow(const TForm1& form, bool locked) {
     TWindowPlacement placement;
     placement.Left = form.x();
     placement.Top = form.y();
-    placement.Width = form.width();
-    placement.Height = form.height();
+    placement.Width = PendingFrameSize::FrameSize(form).width();
+    placement.Height = PendingFrameSize::FrameSize(form).height();
     placement.Splitter = RightFrameWidth(form);
     placement.PathToolbar = ToolbarBoxWidth(*form.PathBox);
     placement.FilterBar = ToolbarBoxWidth(*form.FilterBox);

@@ -27,7 +27,7 @@ struct TKivroSetting {
 struct TWindowPlacement {
     int Left = 992;
     int Top = 482;
-    int Width = 598;
+    int Width = 598;   // the outer size, frame included
     int Height = 448;
     int Splitter = 287;  // width of the right pane's panel
     int PathToolbar = 285;

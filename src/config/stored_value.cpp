@@ -78,6 +78,19 @@ std::string ReplacedValueLine(std::string_view fileName, std::string_view elemen
     return line;
 }
 
+std::string UnreadableFileLine(std::string_view fileName, std::string_view problem, std::string_view keptName) {
+    std::string line(fileName);
+    line += " cannot be read: ";
+    line += problem;
+    line += ". What could not be read from it keeps its default.";
+    if (!keptName.empty()) line += KeptFileNote(keptName);
+    return line;
+}
+
+std::string KeptFileNote(std::string_view keptName) {
+    return " The file is kept as \"" + std::string(keptName) + "\" before it is replaced.";
+}
+
 std::string ReplacedValuesMessage(const std::vector<std::string>& lines) {
     if (lines.empty()) return {};
     std::string message = "Some stored values could not be read and were replaced:\n";

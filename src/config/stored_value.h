@@ -23,6 +23,12 @@ std::optional<int> IntegerOfText(std::string_view text);
 std::string ReplacedValueLine(std::string_view fileName, std::string_view element, std::string_view attribute,
                               std::string_view text, std::string_view usedInstead);
 
+// One line for the same message about a data file that could not be used as a whole: the file,
+// why, and the name it is kept under before it is replaced (none when there is nothing to keep).
+std::string UnreadableFileLine(std::string_view fileName, std::string_view problem, std::string_view keptName);
+// The end of such a line that names where the file is kept.
+std::string KeptFileNote(std::string_view keptName);
+
 // The one message shown after a load that replaced values; empty when there are no lines.
 std::string ReplacedValuesMessage(const std::vector<std::string>& lines);
 

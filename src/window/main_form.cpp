@@ -186,7 +186,12 @@ void TForm1::MakeTimers() {
 void TForm1::FormCreate() {
     static TAppManager manager;  // lives to the end of the program
     AppManager = &manager;
-    AppManager->Init();
+    // An error in the start-up load is told, and the window still comes up with what was loaded
+    // and at least one tab to work in.
+    GuardedCall([] { AppManager->Init(); });
+    if (Settings != nullptr && Prefs != nullptr && TabSet->TabCount() == 0) {
+        GuardedCall([this] { SpawnNewTabExecute(); });
+    }
     // The single-instance guard arrives with its own issue; until then every start goes on.
     FirstTimeTimer->SetEnabled(true);
 }

@@ -6,13 +6,21 @@
 #include <QComboBox>
 #include <QToolBar>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "config/app_manager.h"
+#include "config/command_line.h"
+#include "config/layout_store.h"
 #include "config/data_folder.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
+#include "platform/shell/shell_item.h"
+#include "platform/text/percent.h"
 #include "support/fixture_mounts.h"
 #include "support/recorded_messages.h"
 #include "support/temp_folder.h"
@@ -156,15 +164,16 @@ TEST_F(DataRoundTrip, UnreadableValuesAreToldOnceAndTheRestLoads) {
     WriteTextFile(DataDir + "settings.xml",
                   "<settings><dualpanes value=\"maybe\"/><showlongpaths value=\"True\"/>"
                   "<screenpos width=\"wide\" height=\"500\"/></settings>");
-    WriteTextFile(DataDir + "prefs.xml", "<prefs><tabalignment value=\"7\"/></prefs>");
+    WriteTextFile(DataDir + "prefs.xml", "<preferences><tabalignment value=\"7\"/></preferences>");
     messages.clear();
     Start();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_NE(messages[0].find("maybe"), std::string::npos);
     EXPECT_NE(messages[0].find("wide"), std::string::npos);
+    EXPECT_NE(messages[0].find("tabalignment value=\"7\""), std::string::npos) << messages[0];
     EXPECT_TRUE(Settings->GetValue("ShowLongPaths"));
     EXPECT_TRUE(Settings->GetValue("DualPanes"));  // kept its value
-    EXPECT_EQ(form->height(), 500);
+    EXPECT_EQ(form->frameGeometry().height(), 500);
     EXPECT_EQ(form->TabSet->TabPosition(), tpTop);
 }
 
@@ -182,6 +191,279 @@ TEST_F(DataRoundTrip, AFileThatCannotBeWrittenIsToldAndTheOthersAreStillSaved) {
     EXPECT_NE(messages[0].find("hotkeys.xml"), std::string::npos);
     EXPECT_TRUE(Exists(DataDir + "launcher.dat"));
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(DataRoundTrip, DamagedFilesAreToldOnceAndKeptBeforeTheyAreReplaced) {
+    Start();
+    CloseAndForget();
+    struct Damage {
+        const char* file;
+        std::string bytes;
+        const char* reason;
+    };
+    const Damage damages[] = {
+        {"settings.xml", "<settings>\r\n <showlongpaths value=\"True\" />\r\n <dualpanes va", "ends before"},
+        {"prefs.xml", std::string("\xFF\xFE<\0p\0r\0e\0f\0", 12), "NUL bytes"},
+        {"hotkeys.xml", "<keys><hotkey name=\"Cycle Focus\" hotkey=\"F7\"/></keys>", "<keys>, not <hotkeys>"},
+        {"layouts.xml", "\x8d\x13q\xe2\x91random", "no element"},
+    };
+    for (const Damage& damage : damages) WriteTextFile(DataDir + damage.file, damage.bytes);
+    std::remove((DataDir + "favorites.xml").c_str());
+    MakeFolders(DataDir + "favorites.xml");
+    messages.clear();
+    Start();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& told = messages[0];
+    for (const Damage& damage : damages) {
+        const std::string file = DataDir + damage.file;
+        EXPECT_NE(told.find(file + " cannot be read: "), std::string::npos) << damage.file << "\n" << told;
+        EXPECT_NE(told.find(damage.reason), std::string::npos) << damage.file << "\n" << told;
+        EXPECT_NE(told.find("\"" + file + ".unreadable\""), std::string::npos) << damage.file << "\n" << told;
+    }
+    EXPECT_NE(told.find(DataDir + "favorites.xml cannot be read: it is a folder"), std::string::npos) << told;
+    EXPECT_TRUE(Settings->GetValue("ShowLongPaths"));  // read up to where the file ends
+    CloseAndForget();
+
+    // The files the exit save replaced are kept as they were; layouts.xml was not replaced.
+    for (const char* replaced : {"settings.xml", "prefs.xml", "hotkeys.xml"}) {
+        const Damage& damage = *std::find_if(std::begin(damages), std::end(damages),
+                                             [&](const Damage& d) { return std::string(d.file) == replaced; });
+        EXPECT_EQ(ReadTextFile(DataDir + replaced + ".unreadable"), damage.bytes) << replaced;
+        EXPECT_TRUE(ReadTextFile(DataDir + replaced).starts_with("<")) << replaced;
+    }
+    EXPECT_EQ(ReadTextFile(DataDir + "layouts.xml"), damages[3].bytes);
+    EXPECT_FALSE(Exists(DataDir + "layouts.xml.unreadable"));
+    std::filesystem::remove(DataDir + "favorites.xml");
+    std::filesystem::remove(DataDir + "layouts.xml");
+    messages.clear();
+    Start();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+TEST_F(DataRoundTrip, PipesAndDeviceLinksAreNeverWaitedOnAndTheWindowComesUp) {
+    Start();
+    CloseAndForget();
+    for (const char* pipe : {"settings.xml", "filters.dat", "toolbars.ini"}) {
+        std::filesystem::remove(DataDir + pipe);
+        ASSERT_EQ(::mkfifo((DataDir + pipe).c_str(), 0600), 0) << pipe;
+    }
+    for (const char* device : {"prefs.xml", "launcher.dat", "states1.dat"}) {
+        std::filesystem::remove(DataDir + device);
+        std::filesystem::create_symlink("/dev/zero", DataDir + device);
+    }
+    messages.clear();
+    Start();
+    ASSERT_EQ(messages.size(), 1u);
+    for (const char* file : {"settings.xml", "filters.dat", "toolbars.ini", "prefs.xml", "launcher.dat", "states1.dat"}) {
+        EXPECT_NE(messages[0].find(DataDir + file), std::string::npos) << file << "\n" << messages[0];
+    }
+    EXPECT_NE(messages[0].find("not a regular file"), std::string::npos) << messages[0];
+    CloseAndForget();
+    for (const char* file : {"settings.xml", "toolbars.ini", "prefs.xml", "launcher.dat", "states1.dat"}) {
+        EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(DataDir + file))) << file;
+    }
+}
+
+TEST_F(DataRoundTrip, ALinkedDataFileIsReplacedAndWhatItPointsToStaysUntouched) {
+    TempFolder outside;
+    WriteTextFile(outside / "passwd", "root:x:0:0:root:/root:/bin/bash\n");
+    Start();
+    CloseAndForget();
+    std::filesystem::remove(DataDir + "settings.xml");
+    std::filesystem::create_symlink(outside / "passwd", DataDir + "settings.xml");
+    messages.clear();
+    Start();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find(DataDir + "settings.xml cannot be read"), std::string::npos) << messages[0];
+    CloseAndForget();
+    EXPECT_EQ(ReadTextFile(outside / "passwd"), "root:x:0:0:root:/root:/bin/bash\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(DataDir + "settings.xml"));
+    EXPECT_TRUE(ReadTextFile(DataDir + "settings.xml").starts_with("<settings>"));
+}
+
+// Folder names are bytes: one that is not valid UTF-8 comes back as the same folder.
+TEST_F(DataRoundTrip, ALayoutAndAFavouriteKeepANameThatIsNotUtf8AndTheDefaultLayoutOpensAtStart) {
+    const std::string odd = shown / "\xFF\xFE";
+    const std::string plain = shown / "plain";
+    MakeFolders(odd);
+    MakeFolders(plain);
+    Start();
+    form->TabSet->ClearAllTabs();
+    for (const std::string& path : {plain, odd}) {
+        form->TabSet->InternalAddTab(path.substr(path.rfind('/') + 1), path, ItemListFromPath(path));
+    }
+    form->TabSet->ActivateTab(1);
+    ASSERT_TRUE(Layouts->StoreLayout(LayoutsFile, "odd", form->TabSet));
+    ASSERT_TRUE(Favorites->StoreFavorite(FavoritesFile, "odd one", form->TabSet));
+    Prefs->SetValue("DefaultLayout", std::string("odd"));
+    CloseAndForget();
+
+    Start();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{plain, odd}));
+    EXPECT_EQ(form->LayoutsList->currentText().toStdString(), "odd");
+    ASSERT_TRUE(Favorites->OpenFavorite(FavoritesFile, "odd one", form->TabSet));
+    EXPECT_EQ(form->TabSet->FullPaths().back(), odd);
+    // The pane that opened the layout's tab shows that very folder.
+    EXPECT_TRUE(WaitUntil([&] { return form->Browser2->CurrentFolder().ParsingName() == odd; }))
+        << form->Browser2->CurrentFolder().ParsingName();
+    CloseAndForget();
+    // The temporary folder is removed by names taken as UTF-8, which miss this one.
+    std::filesystem::remove_all(odd);
+}
+
+TEST_F(DataRoundTrip, ADataFolderWhoseNameIsNotUtf8KeepsEveryFile) {
+    MakeFolders(root / "\xFF\xFE");
+    SetExecutableFolder(root / "\xFF\xFE");
+    Start();
+    form->Actions.Find("CycleFocus")->ShortCut = ShortCut('K', scCtrl);
+    FillSorted(form->FilterBox, {"*.odd"});
+    form->Launcher->AddButton(shown.Path());
+    CloseAndForget();
+    Start();
+    EXPECT_EQ(DataDir, root / "\xFF\xFE/data/");
+    EXPECT_EQ(form->Actions.Find("CycleFocus")->ShortCut, ShortCut('K', scCtrl));
+    EXPECT_EQ(ItemsOf(form->FilterBox), std::vector<std::string>{"*.odd"});
+    EXPECT_EQ(form->Launcher->ButtonPaths(), std::vector<std::string>{shown.Path()});
+    CloseAndForget();
+    // The temporary folder is removed by names taken as UTF-8, which miss this one.
+    std::filesystem::remove_all(root / "\xFF\xFE");
+}
+
+TEST_F(DataRoundTrip, AFolderNamedOnTheCommandLineOpensAsASecondTab) {
+    MakeFolders(shown / "sub dir");
+    const std::string target = shown / "sub dir";
+    const std::string workingFolder = WorkingFolder();
+    ASSERT_EQ(::chdir(shown.Path().c_str()), 0);
+    const std::pair<const char*, std::string> arguments[] = {
+        {"an absolute path", target},
+        {"a relative path", "./sub dir/"},
+        {"a file URI", "file://" + PercentEncodedPath(target)},
+    };
+    for (const auto& [what, argument] : arguments) {
+        SCOPED_TRACE(what);
+        SetFirstArgument(argument);
+        Start();
+        ASSERT_EQ(form->TabSet->TabCount(), 2);
+        EXPECT_EQ(form->TabSet->TabIndex(), 1);
+        EXPECT_TRUE(WaitUntil([&] { return form->Browser1->CurrentFolder().ParsingName() == target; }))
+            << form->Browser1->CurrentFolder().ParsingName();
+        EXPECT_TRUE(WaitUntil([&] { return form->TabSet->FullPaths()[1] == target; })) << form->TabSet->FullPaths()[1];
+        CloseAndForget();
+    }
+    SetFirstArgument(std::nullopt);
+    ASSERT_EQ(::chdir(workingFolder.c_str()), 0);
+}
+
+// With two tabs and the second pane shown, that pane takes the last tab and the first tab is
+// selected; the folder named on the command line is then not opened.
+TEST_F(DataRoundTrip, TheDefaultLayoutOpensAtStartAndTheCommandLineFolderIsThenIgnored) {
+    const std::string one = shown / "one", two = shown / "two", three = shown / "three";
+    for (const std::string& folder : {one, two, three}) MakeFolders(folder);
+    Start();
+    Prefs->SetValue("DefaultLayout", std::string("work"));
+    CloseAndForget();
+    WriteTextFile(DataDir + "layouts.xml", "<layouts>\r\n <layout name=\"Work\">\r\n"
+                                           "  <tab shortname=\"one\" longname=\"" + one + "\" />\r\n"
+                                           "  <tab shortname=\"two\" longname=\"" + two + "\" />\r\n"
+                                           " </layout>\r\n</layouts>\r\n");
+    SetFirstArgument(three);
+    Start();
+    SetFirstArgument(std::nullopt);
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{one, two}));
+    EXPECT_EQ(form->TabSet->TabIndex(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return form->Browser2->CurrentFolder().ParsingName() == two; }))
+        << form->Browser2->CurrentFolder().ParsingName();
+    EXPECT_NE(form->Browser1->CurrentFolder().ParsingName(), three);
+}
+
+TEST_F(DataRoundTrip, TheFirstRunWritesTheTwentySixHotkeysOfTheTable) {
+    Start();
+    CloseAndForget();
+    const std::pair<const char*, const char*> rows[] = {
+        {"Cycle Focus", "F1"},          {"Cycle View", "F2"},
+        {"Cycle Tabs", "F3"},           {"Duplicate Tab", "F4"},
+        {"Show Long Paths", "F9"},      {"Focus Explorer/Path Box", "F12"},
+        {"Focus Filter", "F11"},        {"Close Tab", "Alt+C"},
+        {"Refresh", "F5"},              {"Minimize To Tray", "Alt+M"},
+        {"Paste Path to Clipboard", "Ctrl+Alt+P"}, {"Open DOS Prompt", "F10"},
+        {"New Folder", "Alt+F"},        {"New Tab", "Alt+N"},
+        {"Folder Properties", "F8"},    {"Clear Filter", "Ctrl+Alt+F"},
+        {"Check For Update", ""},       {"History Forward", "Alt+Right"},
+        {"History Back", "Alt+Left"},   {"Always On Top", "Shift+F1"},
+        {"Cycle Font Size", "Ctrl+Num +"}, {"Empty Recycle Bin", "Ctrl+Alt+E"},
+        {"Cycle Tab Orientation", "Ctrl+Alt+O"}, {"Cycle Sort Order", "Shift+Tab"},
+        {"Toggle Active Filter", "Ctrl+T"}, {"Toggle Second Browser", "Ctrl+B"},
+    };
+    std::string expected = "<hotkeys>\r\n";
+    for (const auto& [caption, key] : rows) {
+        expected += std::string(" <hotkey name=\"") + caption + "\" hotkey=\"" + key + "\" />\r\n";
+    }
+    expected += "</hotkeys>\r\n";
+    EXPECT_EQ(ReadTextFile(DataDir + "hotkeys.xml"), expected);
+}
+
+TEST_F(DataRoundTrip, WithoutADataFolderNothingIsWrittenAndTheLayoutCommandsSaySo) {
+    WriteTextFile(root / "bin", "a file where the program's folder would be");
+    WriteTextFile(root / "blocked", "a file where the user's data folder would be");
+    SetExecutableFolder(root / "bin");
+    ::setenv("XDG_DATA_HOME", (root / "blocked").c_str(), 1);
+    Start();
+    ::unsetenv("XDG_DATA_HOME");
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages[0].find("cannot be used"), std::string::npos) << messages[0];
+    EXPECT_EQ(DataDir, "");
+    EXPECT_EQ(LayoutsFile, "");
+    EXPECT_EQ(FavoritesFile, "");
+    for (const auto& [command, list] : {std::pair{"SaveLayout", form->LayoutsList},
+                                        std::pair{"AddToFavorites", form->FavoritesList}}) {
+        messages.clear();
+        list->setEditText("work");
+        form->Actions.Find(command)->Execute();
+        ASSERT_EQ(messages.size(), 1u) << command;
+        EXPECT_NE(messages[0].find("nothing can be stored"), std::string::npos) << messages[0];
+        EXPECT_EQ(list->count(), 0) << command;
+    }
+    CloseAndForget();
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()), std::filesystem::directory_iterator()), 2);
+}
+
+// Whatever escapes the start-up load is told, and the window still comes up to work in.
+TEST_F(DataRoundTrip, AnErrorInTheStartUpLoadIsToldAndTheWindowComesUp) {
+    Start();
+    CloseAndForget();
+    WriteTextFile(DataDir + "settings.xml", "<settings><dualpanes value=\"maybe\"/></settings>");
+    bool thrown = false;
+    SetMessageBoxResponder([&](const MessageBoxRequest& request) {
+        if (!thrown) {
+            thrown = true;
+            throw std::runtime_error("a step of the load failed");
+        }
+        messages.push_back(request.text);
+        return mrOk;
+    });
+    messages.clear();
+    EXPECT_NO_THROW(Start());
+    EXPECT_TRUE(thrown);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("a step of the load failed"), std::string::npos) << messages[0];
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_GE(form->TabSet->TabCount(), 1);
+}
+
+// The stored size is the outer one: the designed 598 by 448 is the whole window, frame included.
+TEST_F(DataRoundTrip, TheStoredSizeIsTheWindowsOuterSize) {
+    Start();
+    EXPECT_EQ(form->frameGeometry().size(), QSize(598, 448));
+    form->resize(700, 500);
+    const QSize outer = form->frameGeometry().size();
+    CloseAndForget();
+    const std::string text = ReadTextFile(DataDir + "settings.xml");
+    EXPECT_NE(text.find(" width=\"" + std::to_string(outer.width()) + "\" height=\"" + std::to_string(outer.height()) + "\""),
+              std::string::npos) << text;
+    Start();
+    EXPECT_EQ(form->frameGeometry().size(), outer);
+    EXPECT_EQ(form->size(), QSize(700, 500));
 }
 
 }  // namespace

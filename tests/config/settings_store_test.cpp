@@ -272,7 +272,7 @@ TEST_F(SettingsWindow, LoadPlacesTheWindowAndASaveWritesTheSameBack) {
     settings.Load(file);
     ShowAndSettle();
     EXPECT_EQ(form->pos(), QPoint(40, 30));
-    EXPECT_EQ(form->size(), QSize(700, 500));
+    EXPECT_EQ(form->frameGeometry().size(), QSize(700, 500));  // the outer size, frame included
     EXPECT_EQ(form->RightFrame->width(), 250);
     EXPECT_EQ(form->PathBox->width(), 300);
     EXPECT_EQ(form->FilterBox->width(), 120);

@@ -45,4 +45,35 @@ TEST(XmlFile, ASaveThatCannotCreateTheFileNamesItAndRaises) {
     }
 }
 
+TEST(XmlFile, ADamagedFileIsNamedWithTheReason) {
+    TempFolder folder;
+    struct Case {
+        const char* what;
+        std::string content;  // written as the file, unless a folder or a pipe stands there
+        const char* problem;  // part of the reason; empty for a usable file
+    };
+    const Case cases[] = {
+        {"usable", "<settings>\r\n <alwaysontop value=\"True\" />\r\n</settings>\r\n", ""},
+        {"usable, root in capitals", "<SETTINGS/>", ""},
+        {"truncated", "<settings>\r\n <alwaysontop value=\"Tr", "ends before its root element is closed"},
+        {"random bytes", std::string("\x9c\x01\xfe<\x13\x00\x88\xe2>", 9), "not <settings>"},
+        {"random text", "q8#Zr!p&0", "holds no element"},
+        {"UTF-16", std::string("\xFF\xFE<\0s\0e\0t\0/\0>\0", 14), "NUL bytes"},
+        {"foreign root", "<prefs><tabalignment value=\"1\"/></prefs>", "<prefs>, not <settings>"},
+        {"empty", "", "empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteTextFile(folder / "settings.xml", c.content);
+        const std::string problem = XmlDataFileProblem(folder / "settings.xml", "settings");
+        if (*c.problem == '\0') {
+            EXPECT_EQ(problem, "");
+        } else {
+            EXPECT_NE(problem.find(c.problem), std::string::npos) << problem;
+        }
+    }
+    EXPECT_EQ(XmlDataFileProblem(folder / "missing.xml", "settings"), "");
+    EXPECT_EQ(XmlDataFileProblem(folder.Path(), "settings"), "it is a folder");
+}
+
 }  // namespace

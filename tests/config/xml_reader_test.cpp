@@ -91,8 +91,21 @@ INSTANTIATE_TEST_SUITE_P(Rules, XmlValues, testing::Values(
     ValueCase{"&#9;&#13;&#10;", "\t\r\n"},                 // references come after the blanking
     ValueCase{"&amp;lt;", "&lt;"},                          // replaced once
     ValueCase{"caf\xC3\xA9", "caf\xC3\xA9"},                // valid UTF-8 kept
-    ValueCase{"caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},  // otherwise read as Windows-1252
-    ValueCase{"\xE9&#233;", "\xC3\xA9\xC3\xA9"}));
+    ValueCase{"/tmp/\xFF\xFE caf\xE9 \x80", "/tmp/\xFF\xFE caf\xE9 \x80"},  // and any other bytes
+    ValueCase{"\xE9&#233;", "\xE9\xC3\xA9"},
+    // Any number of digits, as long as the value is a code point.
+    ValueCase{"&#" + std::string(40, '0') + "65;&#x" + std::string(100, '0') + "42;", "AB"},
+    ValueCase{"&#" + std::string(60, '9') + "; &#x" + std::string(40, 'F') + ";",
+              "&#" + std::string(60, '9') + "; &#x" + std::string(40, 'F') + ";"},
+    ValueCase{"&#1114111;&#1114112;", "\xF4\x8F\xBF\xBF&#1114112;"}));
+
+TEST(XmlReading, TellsWhetherTheRootWasClosed) {
+    EXPECT_TRUE(ReadXmlDocument("<r><a/></r>").complete);
+    EXPECT_TRUE(ReadXmlDocument("<r/>trailing").complete);
+    EXPECT_FALSE(ReadXmlDocument("<r><a/>").complete);
+    EXPECT_FALSE(ReadXmlDocument("<r><a x=\"cut").complete);
+    EXPECT_FALSE(ReadXmlDocument("").complete);
+}
 
 TEST(XmlReading, FilesDeclaredUtf8KeepTheirText) {
     const auto root = ReadXmlText("<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"\xE2\x82\xAC\"/>");
@@ -102,7 +115,8 @@ TEST(XmlReading, FilesDeclaredUtf8KeepTheirText) {
 TEST(XmlReading, EveryValueSurvivesASaveAndALoad) {
     const std::vector<std::string> values = {
         "a\"b", "fish & chips", "&amp; &#65; &lt;", "tab\there", "lines\r\nand\nmore\r", "<>'", "", " ",
-        "caf\xC3\xA9 \xF0\x9F\x98\x80", "C:\\Documents and Settings\\", "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}"};
+        "caf\xC3\xA9 \xF0\x9F\x98\x80", "C:\\Documents and Settings\\", "::{20D04FE0-3AEA-1069-A2D8-08002B30309D}",
+        "/home/user/\xFF\xFE", "Windows-1252 caf\xE9 \x80 and a lone \xC3"};
     const auto root = NewXmlNode("layouts");
     for (const auto& value : values) AppendFieldValue(AppendChildNode(root.get(), "tab"), "name", value);
     const auto reread = ReadXmlText(XmlText(*root));

@@ -2,7 +2,9 @@
 # End to end under Xvfb with a window manager: the built program starts on a fresh data folder,
 # F9 turns long paths on and a layout is saved from the layouts tool bar; after a restart the
 # layout is in the list and opens with its tabs (saved again under a second name to show it), and
-# the switch is still on. Screenshots of both runs are kept.
+# the switch is still on. The stored size is the window's outer size, frame included: the designed
+# 598 by 448 on the first run, and the same again after the restart. Screenshots of both runs are
+# kept.
 #   settings_e2e.sh PROGRAM SCREENSHOT_DIR
 set -euo pipefail
 . "$(dirname "$0")/../../scripts/lib/x_session.sh"
@@ -42,6 +44,14 @@ close() {
     wait "$program_pid" || { echo "the program ended with an error"; cat "$work/program.log"; exit 1; }
 }
 
+# The window's outer size, WIDTHxHEIGHT, from its inside and the frame the window manager drew.
+outer_size() {
+    local extents left right top bottom
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ' ')
+    IFS=, read -r left right top bottom <<< "${extents:-0,0,0,0}"
+    echo "$((WIDTH + left + right))x$((HEIGHT + top + bottom))"
+}
+
 # Places on the layouts tool bar, from the window's position at its first-run size.
 click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }
 layouts_box() { click_at 235 105; }
@@ -49,6 +59,8 @@ layouts_arrow() { click_at 283 105; }
 save_layout() { click_at 312 105; }
 
 start "$work/tree"
+first_size=$(outer_size)
+[ "$first_size" = 598x448 ] || { echo "the first run's window is $first_size, not 598x448 with its frame"; exit 1; }
 xdotool key F9          # long paths on
 sleep 0.5
 layouts_box
@@ -59,8 +71,10 @@ close
 
 grep -q 'showlongpaths value="True"' "$data/settings.xml" || { echo "the switch was not saved"; exit 1; }
 grep -q '<layout name="work">' "$data/layouts.xml" || { echo "the layout was not saved"; exit 1; }
+grep -q 'width="598" height="448"' "$data/settings.xml" || { echo "the outer size was not stored"; exit 1; }
 
 start
+[ "$(outer_size)" = "$first_size" ] || { echo "the window came back as $(outer_size), not $first_size"; exit 1; }
 layouts_arrow
 click_at 215 124        # the first (only) entry opens the layout
 layouts_box

@@ -18,16 +18,24 @@ bool CanBeginName(char c) {
            (byte >= 192 && byte != 215 && byte != 247);
 }
 
+bool IsDigitOf(char c, int base) {
+    if (c >= '0' && c <= '9') return true;
+    return base == 16 && ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'));
+}
+
+int DigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return c - 'A' + 10;
+}
+
+// Any number of digits, leading zeros included; a value above the last code point gives nothing,
+// and the sum never grows past it, so it cannot overflow.
 std::optional<char32_t> ParseNumber(std::string_view digits, int base) {
     if (digits.empty()) return std::nullopt;
     char32_t value = 0;
     for (const char c : digits) {
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit < 0) return std::nullopt;
-        value = value * static_cast<char32_t>(base) + static_cast<char32_t>(digit);
+        value = value * static_cast<char32_t>(base) + static_cast<char32_t>(DigitValue(c));
         if (value > 0x10FFFF) return std::nullopt;
     }
     return value;
@@ -45,23 +53,24 @@ std::size_t ReplaceReference(std::string_view text, std::string& out) {
         }
     }
     if (!text.starts_with("&#")) return 0;
-    // Bounded, so that a value full of "&#" without ";" is still read in linear time.
-    constexpr std::size_t kLongestReference = 32;
-    const std::size_t semicolon = text.substr(0, kLongestReference).find(';');
-    if (semicolon == std::string_view::npos) return 0;
     const bool hex = text.size() > 2 && text[2] == 'x';
-    const std::string_view digits = text.substr(hex ? 3 : 2, semicolon - (hex ? 3 : 2));
-    const std::optional<char32_t> code = ParseNumber(digits, hex ? 16 : 10);
+    const int base = hex ? 16 : 10;
+    const std::size_t digitsStart = hex ? 3 : 2;
+    // Only the digits are scanned, so a value full of "&#" without ";" is still read in linear time.
+    std::size_t end = digitsStart;
+    while (end < text.size() && IsDigitOf(text[end], base)) ++end;
+    if (end >= text.size() || text[end] != ';') return 0;
+    const std::optional<char32_t> code = ParseNumber(text.substr(digitsStart, end - digitsStart), base);
     // A NUL would cut the value wherever it is used as a C string.
     if (!code || *code == 0 || !utf8::AppendCodePoint(out, *code)) return 0;
-    return semicolon + 1;
+    return end + 1;
 }
 
 class XmlScanner {
 public:
     explicit XmlScanner(std::string_view text) : text_(text.substr(0, text.find('\0'))) {}
 
-    std::unique_ptr<TXMLNode> Run() {
+    TXmlDocument Run() {
         while (!finished_) {
             const std::size_t open = text_.find('<', pos_);
             if (open == std::string_view::npos) break;
@@ -81,7 +90,7 @@ public:
                 ReadStartTag();
             }
         }
-        return std::move(root_);
+        return {std::move(root_), finished_};
     }
 
 private:
@@ -213,11 +222,9 @@ private:
 std::string DecodeXmlValue(std::string_view raw) {
     std::string blanked(raw);
     std::replace_if(blanked.begin(), blanked.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; }, ' ');
-    const std::string text = utf8::IsValid(blanked) ? std::move(blanked) : utf8::FromWindows1252(blanked);
-
     std::string out;
-    out.reserve(text.size());
-    const std::string_view view = text;
+    out.reserve(blanked.size());
+    const std::string_view view = blanked;
     for (std::size_t pos = 0; pos < view.size();) {
         if (view[pos] == '&') {
             if (const std::size_t length = ReplaceReference(view.substr(pos), out)) {
@@ -230,4 +237,6 @@ std::string DecodeXmlValue(std::string_view raw) {
     return out;
 }
 
-std::unique_ptr<TXMLNode> ReadXmlText(std::string_view text) { return XmlScanner(text).Run(); }
+TXmlDocument ReadXmlDocument(std::string_view text) { return XmlScanner(text).Run(); }
+
+std::unique_ptr<TXMLNode> ReadXmlText(std::string_view text) { return ReadXmlDocument(text).root; }

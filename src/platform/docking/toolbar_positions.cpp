@@ -246,11 +246,14 @@ void SaveToolbarPositionsToIni(QMainWindow& window, const std::string& fileName,
 }
 
 void LoadToolbarPositionsFromIni(QMainWindow& window, const std::string& fileName, const std::string& sectionPrefix) {
-    const std::optional<std::string> text = ReadWholeFile(fileName);
-    if (!text) throw Exception(Format("Cannot read file \"%s\".", {fileName}));
+    const TDataFileRead content = ReadDataFile(fileName);
+    if (content.outcome != TDataFileRead::Outcome::Read) {
+        throw Exception(Format("Cannot read file \"%s\": %s.",
+                               {fileName, content.problem.empty() ? "it is missing" : content.problem}));
+    }
     std::map<std::string, Section> sections;
     try {
-        sections = ParseIni(*text);
+        sections = ParseIni(content.bytes);
     } catch (const MalformedFile& malformed) {
         throw Exception(Format("The toolbar positions file \"%s\" is damaged at line %d.", {fileName, malformed.line}));
     }

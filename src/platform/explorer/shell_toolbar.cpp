@@ -108,9 +108,12 @@ void TVirtualShellToolbar::SaveButtonsToFile(const std::string& fileName) const 
 }
 
 void TVirtualShellToolbar::LoadButtonsFromFile(const std::string& fileName) {
-    const std::optional<std::string> text = ReadWholeFile(fileName);
-    if (!text) throw Exception(Format("Cannot read the launcher file \"%s\".", {utf8::Sanitized(fileName)}));
-    paths_ = ParseLauncherFile(*text, fileName);
+    const TDataFileRead content = ReadDataFile(fileName);
+    if (content.outcome != TDataFileRead::Outcome::Read) {
+        throw Exception(Format("Cannot read the launcher file \"%s\": %s.",
+                               {utf8::Sanitized(fileName), content.problem.empty() ? "it is missing" : content.problem}));
+    }
+    paths_ = ParseLauncherFile(content.bytes, fileName);
     RebuildButtons();
 }
 

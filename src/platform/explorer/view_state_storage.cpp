@@ -7,7 +7,9 @@
 #include <optional>
 #include <utility>
 
+#include "platform/framework/exceptions.h"
 #include "platform/framework/save_file.h"
+#include "platform/text/format.h"
 
 namespace {
 
@@ -193,9 +195,12 @@ const TFolderViewState* TViewStateStorage::Find(std::string_view parsingName) co
 }
 
 void TViewStateStorage::LoadViewStates(const std::string& fileName, int version) {
-    const auto content = ReadWholeFile(fileName);
-    if (!content) return;
-    std::string_view rest = *content;
+    const TDataFileRead content = ReadDataFile(fileName);
+    if (content.outcome == TDataFileRead::Outcome::Refused) {
+        throw Exception(Format("Cannot read file \"%s\": %s.", {fileName, content.problem}));
+    }
+    if (content.outcome == TDataFileRead::Outcome::Missing) return;
+    std::string_view rest = content.bytes;
     const auto headerEnd = rest.find('\n');
     if (rest.substr(0, headerEnd) != HeaderLine(version) || headerEnd == std::string_view::npos) return;
     rest.remove_prefix(headerEnd + 1);

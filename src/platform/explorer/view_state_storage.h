@@ -76,7 +76,8 @@ public:
     void Clear() { states_.clear(); }
 
     // Adds the file's states, replacing those of the same folders and keeping the others. A
-    // missing or unreadable file, or one of another version, changes nothing. Never raises.
+    // missing file or one of another version changes nothing. A file that is not a regular file
+    // of sane size, or cannot be read, changes nothing and raises Exception naming it.
     void LoadViewStates(const std::string& fileName, int version);
 
     // Writes every state, folders in byte order. Raises EFCreateError naming the file when it

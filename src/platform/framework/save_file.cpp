@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,16 +35,6 @@ private:
 
 [[noreturn]] void RaiseCreateError(const std::string& fileName, int error) {
     throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, std::strerror(error)}));
-}
-
-// A data file that is a symbolic link is written through to where it points, as an in-place
-// write would; renaming over the link would replace the link itself.
-std::string ResolveTarget(const std::string& fileName) {
-    struct stat info {};
-    if (::lstat(fileName.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return fileName;
-    char resolved[PATH_MAX];
-    if (::realpath(fileName.c_str(), resolved) == nullptr) return fileName;
-    return resolved;
 }
 
 std::string FolderOf(const std::string& path) {
@@ -85,21 +76,97 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
+// The files marked by KeepWhenReplaced, each with the name its copy is meant to get.
+std::map<std::string, std::string>& FilesToKeep() {
+    static std::map<std::string, std::string> files;
+    return files;
+}
+
+std::string KeptName(const std::string& fileName, int attempt) {
+    std::string name = fileName;
+    name += ".unreadable";
+    if (attempt > 1) {
+        name += '-';
+        name += std::to_string(attempt);
+    }
+    return name;
+}
+
+bool PathTaken(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string FreeKeptName(const std::string& fileName) {
+    int attempt = 1;
+    while (PathTaken(KeptName(fileName, attempt))) ++attempt;
+    return KeptName(fileName, attempt);
+}
+
+bool HasContentToKeep(const std::string& fileName) {
+    struct stat info {};
+    return ::lstat(fileName.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
+}
+
+// Copies the file to a name not taken yet; for file systems without hard links.
+bool CopyToNewFile(const std::string& from, const std::string& to) {
+    const TDataFileRead content = ReadDataFile(from);
+    if (content.outcome != TDataFileRead::Outcome::Read) return false;
+    FileDescriptor copy(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (copy.Get() < 0) return false;
+    const bool ok = WriteAll(copy.Get(), content.bytes) && ::fsync(copy.Get()) == 0;
+    if (copy.Close() && ok) return true;
+    ::unlink(to.c_str());
+    return false;
+}
+
+// A second name for the old file, made before the new one takes its place: a hard link when the
+// file system has them (nothing is copied), else a copy. Never replaces an earlier kept copy.
+void KeepOldFile(const std::string& fileName) {
+    const auto marked = FilesToKeep().find(fileName);
+    if (marked == FilesToKeep().end()) return;
+    if (HasContentToKeep(fileName)) {
+        std::string kept = marked->second;
+        for (;;) {
+            if (::link(fileName.c_str(), kept.c_str()) == 0) break;
+            if (errno == EEXIST) {
+                kept = FreeKeptName(fileName);
+                continue;
+            }
+            if (CopyToNewFile(fileName, kept)) break;
+            const int error = errno;
+            throw EFCreateError(Format("Cannot keep the unreadable file \"%s\" as \"%s\" before replacing it. %s",
+                                       {fileName, kept, std::strerror(error)}));
+        }
+    }
+    FilesToKeep().erase(marked);
+}
+
 }  // namespace
 
+std::string KeepWhenReplaced(const std::string& fileName) {
+    if (!HasContentToKeep(fileName)) return {};
+    const auto marked = FilesToKeep().find(fileName);
+    if (marked != FilesToKeep().end()) return marked->second;
+    const std::string kept = FreeKeptName(fileName);
+    FilesToKeep().emplace(fileName, kept);
+    return kept;
+}
+
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes) {
-    const std::string target = ResolveTarget(fileName);
     std::string temporaryName;
-    FileDescriptor file(CreateTemporaryFile(target, temporaryName));
+    FileDescriptor file(CreateTemporaryFile(fileName, temporaryName));
     if (file.Get() < 0) RaiseCreateError(fileName, errno);
 
+    // lstat: what stands at the path is replaced, a link included; where a link points is not
+    // looked at.
     struct stat existing {};
     bool ok = true;
-    if (::stat(target.c_str(), &existing) == 0) {
+    if (::lstat(fileName.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
         if (S_ISDIR(existing.st_mode)) {
             errno = EISDIR;
             ok = false;
-        } else if (::access(target.c_str(), W_OK) != 0) {
+        } else if (::access(fileName.c_str(), W_OK) != 0) {
             // A file the user made read-only is not replaced behind their back.
             ok = false;
         } else {
@@ -108,13 +175,21 @@ void SaveFileAtomically(const std::string& fileName, std::string_view bytes) {
     }
     ok = ok && WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0;
     ok = file.Close() && ok;
-    ok = ok && ::rename(temporaryName.c_str(), target.c_str()) == 0;
+    if (ok) {
+        try {
+            KeepOldFile(fileName);
+        } catch (...) {
+            ::unlink(temporaryName.c_str());
+            throw;
+        }
+    }
+    ok = ok && ::rename(temporaryName.c_str(), fileName.c_str()) == 0;
     if (!ok) {
         const int error = errno;
         ::unlink(temporaryName.c_str());
         RaiseCreateError(fileName, error);
     }
-    SyncFolder(FolderOf(target));
+    SyncFolder(FolderOf(fileName));
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& fileName) {
@@ -134,4 +209,54 @@ std::optional<std::string> ReadWholeFile(const std::string& fileName) {
         content.append(buffer, static_cast<std::size_t>(count));
     }
     return content;
+}
+
+namespace {
+
+TDataFileRead Refused(std::string problem) { return {TDataFileRead::Outcome::Refused, {}, std::move(problem)}; }
+
+// Why a file of this kind and size is not read, or nothing when it may be read.
+std::optional<std::string> RefusalFor(const struct stat& info) {
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file (a pipe, a device or a socket)";
+    if (static_cast<unsigned long long>(info.st_size) > kLargestDataFile) return "it is larger than 64 MiB";
+    return std::nullopt;
+}
+
+std::string CannotOpen(int error) { return Format("it cannot be opened (%s)", {std::strerror(error)}); }
+
+}  // namespace
+
+TDataFileRead ReadDataFile(const std::string& fileName) {
+    // Looked at before opening: opening a device can have effects of its own.
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return {};
+        return Refused(CannotOpen(errno));
+    }
+    if (const auto refusal = RefusalFor(info)) return Refused(*refusal);
+    // O_NONBLOCK: should the path have become a pipe meanwhile, the open does not wait for a writer;
+    // the fstat then tells what was really opened.
+    FileDescriptor file(::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0) {
+        if (errno == ENOENT) return {};
+        return Refused(CannotOpen(errno));
+    }
+    if (::fstat(file.Get(), &info) != 0) return Refused(CannotOpen(errno));
+    if (const auto refusal = RefusalFor(info)) return Refused(*refusal);
+
+    TDataFileRead read{TDataFileRead::Outcome::Read, {}, {}};
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.Get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            return Refused(Format("it cannot be read (%s)", {std::strerror(errno)}));
+        }
+        if (count == 0) break;
+        read.bytes.append(buffer, static_cast<std::size_t>(count));
+        // A file still growing while it is read.
+        if (read.bytes.size() > kLargestDataFile) return Refused("it is larger than 64 MiB");
+    }
+    return read;
 }

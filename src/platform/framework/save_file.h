@@ -2,6 +2,7 @@
 
 // Whole-file reads and crash-safe whole-file writes for the data files.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,9 +10,34 @@
 // Writes the bytes to a new file in the target's folder, flushes it to disk and renames it over
 // the target, so that readers see either the old file or the whole new one. A new file gets the
 // user's umask; a replaced file keeps its permissions; a file the user may not write is not
-// replaced; a symbolic link is written through. Raises EFCreateError naming the file when any step
-// fails; the target is then untouched and the temporary file removed.
+// replaced. A symbolic link in the target's place is replaced by the new file and what it points
+// to is never written, so that a link planted in the data folder cannot direct a write elsewhere.
+// A file marked with KeepWhenReplaced is kept first. Raises EFCreateError naming the file when any
+// step fails; the target is then untouched and the temporary file removed.
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes);
+
+// The file's content could not be used, so the next SaveFileAtomically over it keeps the old file
+// beside it first, under a name no earlier kept copy has: "<name>.unreadable", else
+// "<name>.unreadable-2", "-3", and so on. Returns the name it will most likely get (another copy
+// made meanwhile may push it on); empty when there is nothing to keep: no file, an empty one, or
+// anything but a regular file in that place (a link is replaced, its target never touched).
+std::string KeepWhenReplaced(const std::string& fileName);
 
 // The whole content of the file, or nothing when it is missing or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& fileName);
+
+// The largest data file read: the program writes a few hundred short lines at most.
+constexpr std::size_t kLargestDataFile = std::size_t{64} << 20;
+
+struct TDataFileRead {
+    enum class Outcome { Missing, Read, Refused };
+    Outcome outcome = Outcome::Missing;
+    std::string bytes;    // when read
+    std::string problem;  // when refused: why, as the end of a sentence ("it is a folder")
+};
+
+// A data file is read only when it is a regular file (or a link to one) of at most
+// kLargestDataFile bytes; a pipe, a device, a folder, a socket or a larger file is refused without
+// ever waiting on it, and so is a file that cannot be opened. A missing file (or a link to
+// nothing) is Missing.
+TDataFileRead ReadDataFile(const std::string& fileName);

@@ -212,7 +212,7 @@ TEST(ViewStateStorage, AMissingOrUnreadableFileLeavesTheStoreAsItIs) {
     TViewStateStorage storage;
     storage.Store("/home", DetailsState());
     storage.LoadViewStates(folder / "missing.dat", kVersion);
-    storage.LoadViewStates(folder.Path(), kVersion);
+    EXPECT_THROW(storage.LoadViewStates(folder.Path(), kVersion), Exception);
     EXPECT_EQ(storage.Count(), 1u);
     EXPECT_EQ(*storage.Find("/home"), DetailsState());
 }

@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -48,13 +49,51 @@ TEST(SaveFile, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
     EXPECT_EQ(ModeOf(folder / "new"), 0600u);
 }
 
-TEST(SaveFile, WritesThroughALinkInsteadOfReplacingIt) {
+// A link planted in the data folder must not direct the write to a file elsewhere, read-only to
+// the link's owner or not.
+TEST(SaveFile, ReplacesALinkAndNeverWritesWhereItPoints) {
+    TempFolder data, outside;
+    WriteTextFile(outside / "passwd", "root:x:0:0\n");
+    ::chmod((outside / "passwd").c_str(), 0444);
+    fs::create_symlink(outside / "passwd", data / "settings.xml");
+    SaveFileAtomically(data / "settings.xml", "<settings />");
+    EXPECT_FALSE(fs::is_symlink(data / "settings.xml"));
+    EXPECT_EQ(ReadTextFile(data / "settings.xml"), "<settings />");
+    EXPECT_EQ(ReadTextFile(outside / "passwd"), "root:x:0:0\n");
+    EXPECT_EQ(ModeOf(outside / "passwd"), 0444u);
+    EXPECT_EQ(FileCount(data.Path()), 1);
+}
+
+TEST(SaveFile, AMarkedFileIsKeptOnceUnderAFreeNameBeforeItIsReplaced) {
     TempFolder folder;
-    WriteTextFile(folder / "real.xml", "old");
-    fs::create_symlink(folder / "real.xml", folder / "link.xml");
-    SaveFileAtomically(folder / "link.xml", "new");
-    EXPECT_TRUE(fs::is_symlink(folder / "link.xml"));
-    EXPECT_EQ(ReadTextFile(folder / "real.xml"), "new");
+    const std::string file = folder / "settings.xml";
+    WriteTextFile(file, "damaged once");
+    WriteTextFile(file + ".unreadable", "kept by an earlier run");
+    const std::string kept = KeepWhenReplaced(file);
+    EXPECT_EQ(kept, file + ".unreadable-2");
+    EXPECT_EQ(KeepWhenReplaced(file), kept);  // asked twice, kept once
+
+    SaveFileAtomically(file, "new");
+    EXPECT_EQ(ReadTextFile(file), "new");
+    EXPECT_EQ(ReadTextFile(kept), "damaged once");
+    EXPECT_EQ(ReadTextFile(file + ".unreadable"), "kept by an earlier run");
+    SaveFileAtomically(file, "newer");  // the mark is used up: nothing more is kept
+    EXPECT_EQ(ReadTextFile(kept), "damaged once");
+    EXPECT_EQ(FileCount(folder.Path()), 3);
+}
+
+TEST(SaveFile, NothingIsKeptOfAnEmptyFileALinkOrAFolder) {
+    TempFolder folder, outside;
+    WriteTextFile(folder / "empty.xml", "");
+    WriteTextFile(outside / "target.xml", "the link's own file");
+    fs::create_symlink(outside / "target.xml", folder / "link.xml");
+    MakeFolders(folder / "folder.xml");
+    for (const char* name : {"empty.xml", "link.xml", "folder.xml", "missing.xml"}) {
+        EXPECT_EQ(KeepWhenReplaced(folder / name), "") << name;
+    }
+    SaveFileAtomically(folder / "link.xml", "x");
+    EXPECT_EQ(ReadTextFile(outside / "target.xml"), "the link's own file");
+    EXPECT_FALSE(Exists(folder / "link.xml.unreadable"));
 }
 
 // A full disk, simulated by a file-size limit: the write fails part way, the old file stays whole.
@@ -97,6 +136,63 @@ TEST(SaveFile, UnprivilegedRefusesToReplaceAReadOnlyFile) {
     ::chmod((folder / "locked.xml").c_str(), 0444);
     EXPECT_THROW(SaveFileAtomically(folder / "locked.xml", "x"), EFCreateError);
     EXPECT_EQ(ReadTextFile(folder / "locked.xml"), "keep");
+}
+
+struct DataFileCase {
+    const char* what;
+    std::function<void(const std::string& path)> make;
+    TDataFileRead::Outcome outcome;
+    const char* problem;  // part of the reason given
+};
+
+// None of these may block or read without end: each would hang the test.
+TEST(ReadDataFile, ReadsOnlyRegularFilesOfSaneSize) {
+    TempFolder folder;
+    WriteTextFile(folder / "target", "linked text");
+    const DataFileCase cases[] = {
+        {"a regular file", [](const std::string& p) { WriteTextFile(p, std::string("a\0b\xFF", 4)); },
+         TDataFileRead::Outcome::Read, ""},
+        {"a link to a regular file", [&](const std::string& p) { fs::create_symlink(folder / "target", p); },
+         TDataFileRead::Outcome::Read, ""},
+        {"missing", [](const std::string&) {}, TDataFileRead::Outcome::Missing, ""},
+        {"a link to nothing", [&](const std::string& p) { fs::create_symlink(folder / "nothing", p); },
+         TDataFileRead::Outcome::Missing, ""},
+        {"a pipe", [](const std::string& p) { ::mkfifo(p.c_str(), 0600); }, TDataFileRead::Outcome::Refused,
+         "not a regular file"},
+        {"a link to /dev/zero", [](const std::string& p) { fs::create_symlink("/dev/zero", p); },
+         TDataFileRead::Outcome::Refused, "not a regular file"},
+        {"a folder", [](const std::string& p) { MakeFolders(p); }, TDataFileRead::Outcome::Refused, "a folder"},
+        {"a file of 64 MiB and one byte",
+         [](const std::string& p) {
+             WriteTextFile(p, "");
+             ::truncate(p.c_str(), static_cast<off_t>(kLargestDataFile + 1));
+         },
+         TDataFileRead::Outcome::Refused, "larger than 64 MiB"},
+    };
+    int n = 0;
+    for (const DataFileCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder / ("case" + std::to_string(++n));
+        c.make(path);
+        const TDataFileRead read = ReadDataFile(path);
+        EXPECT_EQ(read.outcome, c.outcome);
+        EXPECT_NE(read.problem.find(c.problem), std::string::npos) << read.problem;
+        if (c.outcome != TDataFileRead::Outcome::Read) {
+            EXPECT_EQ(read.bytes, "");
+        }
+    }
+    EXPECT_EQ(ReadDataFile(folder / "case1").bytes, std::string("a\0b\xFF", 4));
+    EXPECT_EQ(ReadDataFile(folder / "case2").bytes, "linked text");
+}
+
+TEST(ReadDataFile, UnprivilegedAFileThatCannotBeOpenedIsRefusedWithTheReason) {
+    if (::geteuid() == 0) GTEST_SKIP() << "runs in the unprivileged pass";
+    TempFolder folder;
+    WriteTextFile(folder / "secret.xml", "x");
+    ::chmod((folder / "secret.xml").c_str(), 0);
+    const TDataFileRead read = ReadDataFile(folder / "secret.xml");
+    EXPECT_EQ(read.outcome, TDataFileRead::Outcome::Refused);
+    EXPECT_NE(read.problem.find("cannot be opened"), std::string::npos) << read.problem;
 }
 
 TEST(ReadWholeFile, ReadsBytesAndAnswersNothingForMissingFiles) {
