@@ -158,6 +158,7 @@ void TVirtualExplorerEasyListview::FolderShown(const TNamespace& folder) {
     CancelEdit();
     pendingEdit_.clear();
     autoEdit_->stop();
+    search_.Clear();
     const bool perFolder = (options_ & eloPerFolderStorage) != 0;
     if (perFolder && !shownFolder_.empty()) viewStates_.Store(shownFolder_, CurrentViewState());
     const bool kindChanged = (folder.Kind() == ItemKind::Computer) != (order_.Columns().size() == 4);
@@ -215,6 +216,7 @@ void TVirtualExplorerEasyListview::StoreFolderViewState() { viewStates_.Store(sh
 
 void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change) {
     using Kind = FolderModelChange::Kind;
+    search_.Forget();
     if (change.kind == Kind::Appended) {
         selected_.resize(static_cast<std::size_t>(Model().Count()), 0);
         if (pendingAppendFirst_ < 0) {
@@ -579,6 +581,8 @@ void TVirtualExplorerEasyListview::NotifySelectionChanged() {
 }
 
 TEasyItem TVirtualExplorerEasyListview::FirstSelectedItem() {
+    // The common case without a walk: the program's search comparator asks for it per item.
+    if (selectionCount_ == 1 && IsSelected(focus_)) return ItemAtIndex(focus_);
     for (int row = 0; row < order_.RowCount(); ++row) {
         if (IsSelected(order_.ModelIndexAt(row))) return ItemAtIndex(order_.ModelIndexAt(row));
     }
@@ -850,7 +854,7 @@ void TVirtualExplorerEasyListview::keyPressEvent(QKeyEvent* event) {
         TypeIncrementalSearch(event->text())) {
         return;
     }
-    searchText_.clear();
+    search_.Clear();
     QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -1072,32 +1076,47 @@ void TVirtualExplorerEasyListview::CommitEdit() {
 
 // ---- incremental search ------------------------------------------------------------------------
 
-// The first item, from the start point on and round again, that the comparator matches with the
-// text typed so far is selected alone and focused.
+// The first item, from the start point on and round again, whose caption begins with the text
+// typed so far and that the program's comparator (when set) also matches is selected alone and
+// focused. The time the search takes is not the user's: the reset time runs from the end of the
+// previous key's search, so a key typed meanwhile continues the text.
 bool TVirtualExplorerEasyListview::TypeIncrementalSearch(const QString& text) {
     if (order_.RowCount() == 0) return false;
     if (IncrementalSearchResetTime > 0 && sinceTyped_.isValid() && sinceTyped_.elapsed() > IncrementalSearchResetTime) {
-        searchText_.clear();
+        search_.Clear();
     }
+    const std::vector<int>& matches = search_.Type(text, Model());
+    const int row = FirstSearchMatch(matches);
+    if (row >= 0) SelectOnlyRow(row);
     sinceTyped_.restart();
-    searchText_ += text;
-    const std::string typed = searchText_.toStdString();
+    return true;
+}
+
+// Candidates are tried in display order from the start row, round again, nearest first; a heap
+// keeps that cheap when thousands match and the first one tried is taken.
+int TVirtualExplorerEasyListview::FirstSearchMatch(const std::vector<int>& matches) {
+    const int rows = order_.RowCount();
     const int start = IncrementalSearchFromFocus && focus_ >= 0 ? order_.RowOf(focus_) : 0;
-    for (int step = 0; step < order_.RowCount(); ++step) {
-        const int row = (start + step) % order_.RowCount();
-        const TEasyItem item = ItemAtRow(row);
+    std::vector<std::pair<int, int>> ahead;  // (rows after the start, row)
+    ahead.reserve(matches.size());
+    for (const int index : matches) {
+        const int row = order_.RowOf(index);
+        ahead.emplace_back((row - start + rows) % rows, row);
+    }
+    std::make_heap(ahead.begin(), ahead.end(), std::greater<>());
+    const std::string typed = search_.Text().toStdString();
+    while (!ahead.empty()) {
+        std::pop_heap(ahead.begin(), ahead.end(), std::greater<>());
+        const int row = ahead.back().second;
+        ahead.pop_back();
         int result = 0;
         if (OnIncrementalSearch) {
             result = -1;
-            GuardedCall([&] { result = OnIncrementalSearch(item, typed); });
-        } else {
-            result = QString::fromStdString(item.Caption()).left(searchText_.size()).compare(searchText_, Qt::CaseInsensitive);
+            GuardedCall([&] { result = OnIncrementalSearch(ItemAtRow(row), typed); });
         }
-        if (result != 0) continue;
-        SelectOnlyRow(row);
-        return true;
+        if (result == 0) return row;
     }
-    return true;
+    return -1;
 }
 
 // ---- dragging ----------------------------------------------------------------------------------
@@ -1128,7 +1147,7 @@ void TVirtualExplorerEasyListview::dropEvent(QDropEvent* event) {
 }
 
 void TVirtualExplorerEasyListview::focusOutEvent(QFocusEvent* event) {
-    searchText_.clear();
+    search_.Clear();
     QAbstractScrollArea::focusOutEvent(event);
 }
 
