@@ -1092,29 +1092,44 @@ bool TVirtualExplorerEasyListview::TypeIncrementalSearch(const QString& text) {
     return true;
 }
 
-// Candidates are tried in display order from the start row, round again, nearest first; a heap
-// keeps that cheap when thousands match and the first one tried is taken.
+// Candidates are tried in display order from the start row, round again, nearest first. The
+// comparator seldom refuses more than one (the program's refuses the item selected so far), so
+// the nearest is found by a pass over the candidates without sorting them all; after a few
+// refusals the rest are ordered at once.
 int TVirtualExplorerEasyListview::FirstSearchMatch(const std::vector<int>& matches) {
     const int rows = order_.RowCount();
     const int start = IncrementalSearchFromFocus && focus_ >= 0 ? order_.RowOf(focus_) : 0;
-    std::vector<std::pair<int, int>> ahead;  // (rows after the start, row)
-    ahead.reserve(matches.size());
-    for (const int index : matches) {
-        const int row = order_.RowOf(index);
-        ahead.emplace_back((row - start + rows) % rows, row);
-    }
-    std::make_heap(ahead.begin(), ahead.end(), std::greater<>());
+    const auto ahead = [&](int index) { return (order_.RowOf(index) - start + rows) % rows; };
     const std::string typed = search_.Text().toStdString();
-    while (!ahead.empty()) {
-        std::pop_heap(ahead.begin(), ahead.end(), std::greater<>());
-        const int row = ahead.back().second;
-        ahead.pop_back();
-        int result = 0;
-        if (OnIncrementalSearch) {
-            result = -1;
-            GuardedCall([&] { result = OnIncrementalSearch(ItemAtRow(row), typed); });
+    const auto accepted = [&](int index) {
+        if (!OnIncrementalSearch) return true;
+        int result = -1;
+        GuardedCall([&] { result = OnIncrementalSearch(ItemAtIndex(index), typed); });
+        return result == 0;
+    };
+    constexpr int kPassesBeforeSorting = 8;
+    int tried = -1;  // rows after the start of the last candidate refused
+    for (int pass = 0; pass < kPassesBeforeSorting; ++pass) {
+        int nearest = -1;
+        int nearestAhead = rows;
+        for (const int index : matches) {
+            const int distance = ahead(index);
+            if (distance > tried && distance < nearestAhead) {
+                nearest = index;
+                nearestAhead = distance;
+            }
         }
-        if (result == 0) return row;
+        if (nearest < 0) return -1;
+        if (accepted(nearest)) return order_.RowOf(nearest);
+        tried = nearestAhead;
+    }
+    std::vector<std::pair<int, int>> rest;  // (rows after the start, model index)
+    for (const int index : matches) {
+        if (const int distance = ahead(index); distance > tried) rest.emplace_back(distance, index);
+    }
+    std::sort(rest.begin(), rest.end());
+    for (const auto& [distance, index] : rest) {
+        if (accepted(index)) return order_.RowOf(index);
     }
     return -1;
 }
