@@ -141,10 +141,10 @@ int main(int argc, char** argv) {
         for (const char* c = typed; *c != '\0'; ++c) {
             const QChar character = QLatin1Char(*c);
             QKeyEvent key(QEvent::KeyPress, character.toUpper().unicode(), Qt::NoModifier, QString(character));
-            QElapsedTimer timer;
-            timer.start();
+            QElapsedTimer keyTimer;
+            keyTimer.start();
             QApplication::sendEvent(&pane, &key);
-            keys.push_back(Milliseconds(timer));
+            keys.push_back(Milliseconds(keyTimer));
         }
         std::sort(keys.begin(), keys.end());
         std::printf("%-16s %-24s %9.2f %9.2f\n", typed, pane.FirstSelectedNameInFolder().c_str(), keys.back(),

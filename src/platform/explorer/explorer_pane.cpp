@@ -42,6 +42,7 @@ constexpr int kMargin = 4;
 constexpr qint64 kFlushInterval = 40;  // milliseconds
 constexpr int kFlushChunk = 12288;     // items joining the order per turn
 constexpr int kRepaintInterval = 50;   // milliseconds between repaints while a folder comes in
+constexpr qint64 kSettleTurn = 25;     // milliseconds of merging per turn once a listing is in
 
 std::int64_t NowNs() { return QDateTime::currentMSecsSinceEpoch() * 1'000'000; }
 
@@ -227,7 +228,7 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
             flushScheduled_ = true;
             QTimer::singleShot(static_cast<int>(std::max<qint64>(0, kFlushInterval - sinceFlush)), this, [this] {
                 flushScheduled_ = false;
-                FlushAppends();
+                FlushAppends(kFlushChunk);
             });
         }
         pendingAppendEnd_ = change.first + change.count;
@@ -276,9 +277,9 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
     if (hadSelection && change.kind == Kind::Removed) NotifySelectionChanged();
 }
 
-bool TVirtualExplorerEasyListview::FlushAppends() {
+bool TVirtualExplorerEasyListview::FlushAppends(int most) {
     if (pendingAppendFirst_ < 0) return true;
-    const int count = std::min(pendingAppendEnd_ - pendingAppendFirst_, kFlushChunk);
+    const int count = std::min(pendingAppendEnd_ - pendingAppendFirst_, most);
     const FolderModelChange appended{.kind = FolderModelChange::Kind::Appended, .first = pendingAppendFirst_,
                                      .count = count};
     pendingAppendFirst_ += count;
@@ -291,7 +292,7 @@ bool TVirtualExplorerEasyListview::FlushAppends() {
         flushScheduled_ = true;
         QTimer::singleShot(1, this, [this] {
             flushScheduled_ = false;
-            FlushAppends();
+            FlushAppends(kFlushChunk);
         });
     }
     lastFlush_.start();
@@ -303,10 +304,19 @@ bool TVirtualExplorerEasyListview::FlushAppends() {
     return done;
 }
 
+// Once the listing is in, the rows still waiting join without the pause that spaces the merges
+// while a folder comes in: chunk after chunk for a bounded time per turn (each merge is a pass
+// over all rows), and the result is painted at once rather than after the pause between paints.
 bool TVirtualExplorerEasyListview::ListingSettled() {
-    // A chunk already on its way is not doubled: one chunk per turn keeps the window answering.
-    if (flushScheduled_ && pendingAppendFirst_ >= 0) return false;
-    if (!FlushAppends()) return false;
+    if (pendingAppendFirst_ >= 0) {
+        QElapsedTimer turn;
+        turn.start();
+        while (!FlushAppends(kFlushChunk)) {
+            if (turn.elapsed() >= kSettleTurn) return false;
+        }
+        repaintLater_->stop();
+        viewport()->update();
+    }
     SelectPendingTarget();
     EditPendingTarget();
     return true;

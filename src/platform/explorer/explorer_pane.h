@@ -240,9 +240,9 @@ private:
 
     void ModelChanged(const FolderModelChange& change);
     bool ListingSettled() override;
-    // Items appended while a folder comes in join the order now and then, a bounded number per
+    // Items appended while a folder comes in join the order now and then, at most `most` per
     // turn of the event loop: each merge is a pass over everything listed. True when none waits.
-    bool FlushAppends();
+    bool FlushAppends(int most);
     void FolderShown(const TNamespace& folder);
     void ApplyViewState(const TFolderViewState& state);
     TFolderViewState CurrentViewState() const;
