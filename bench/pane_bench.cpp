@@ -1,13 +1,14 @@
 // A pane's work on a listed folder of 100,000 entries, against the time it took to list it:
 // sorting by every column in both directions, switching between view styles, switching grouping
-// on, and scrolling from top to bottom in Details (the longest frame). Not a test: run by hand on
-// a Release build.
+// on, scrolling from top to bottom in Details (the longest frame), and typing a name for the
+// incremental search (the slowest key). Not a test: run by hand on a Release build.
 //
 //   pane_bench [--root DIR]   (the folder is made by listing_bench under the same root)
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "platform/explorer/explorer_pane.h"
 
@@ -120,5 +122,33 @@ int main(int argc, char** argv) {
         longestFrame = std::max(longestFrame, TimeShown(pane, [&] { bar->setValue(bar->value() + bar->pageStep()); }));
     }
     std::printf("\nscrolling Details top to bottom: %d frames, longest %.1f ms\n", frames, longestFrame);
+
+    // Typing, with a comparator like the program's: the item selected so far never matches.
+    pane.OnIncrementalSearch = [&pane](TEasyItem item, const std::string& text) {
+        const std::string caption = item.Caption();
+        for (const std::string& selected : {pane.FirstSelectedParsingName(), pane.FirstSelectedNameInFolder()}) {
+            if (!selected.empty() && caption.find(selected) != std::string::npos) return -1;
+        }
+        return QString::fromStdString(text).compare(QString::fromStdString(caption).left(static_cast<int>(text.size())),
+                                                    Qt::CaseInsensitive);
+    };
+    std::printf("\n%-16s %-24s %9s %9s   (limit 5 ms a key)\n", "typed", "selected", "slowest", "median");
+    for (const char* typed : {"file_054321", "FILE_099990.JPG", "file_00000", "q"}) {
+        pane.ClearSelection();
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&pane, &escape);  // a new text
+        std::vector<double> keys;
+        for (const char* c = typed; *c != '\0'; ++c) {
+            const QChar character = QLatin1Char(*c);
+            QKeyEvent key(QEvent::KeyPress, character.toUpper().unicode(), Qt::NoModifier, QString(character));
+            QElapsedTimer keyTimer;
+            keyTimer.start();
+            QApplication::sendEvent(&pane, &key);
+            keys.push_back(Milliseconds(keyTimer));
+        }
+        std::sort(keys.begin(), keys.end());
+        std::printf("%-16s %-24s %9.2f %9.2f\n", typed, pane.FirstSelectedNameInFolder().c_str(), keys.back(),
+                    keys[keys.size() / 2]);
+    }
     return 0;
 }

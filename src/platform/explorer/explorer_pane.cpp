@@ -42,6 +42,7 @@ constexpr int kMargin = 4;
 constexpr qint64 kFlushInterval = 40;  // milliseconds
 constexpr int kFlushChunk = 12288;     // items joining the order per turn
 constexpr int kRepaintInterval = 50;   // milliseconds between repaints while a folder comes in
+constexpr qint64 kSettleTurn = 25;     // milliseconds of merging per turn once a listing is in
 
 std::int64_t NowNs() { return QDateTime::currentMSecsSinceEpoch() * 1'000'000; }
 
@@ -158,6 +159,7 @@ void TVirtualExplorerEasyListview::FolderShown(const TNamespace& folder) {
     CancelEdit();
     pendingEdit_.clear();
     autoEdit_->stop();
+    search_.Clear();
     const bool perFolder = (options_ & eloPerFolderStorage) != 0;
     if (perFolder && !shownFolder_.empty()) viewStates_.Store(shownFolder_, CurrentViewState());
     const bool kindChanged = (folder.Kind() == ItemKind::Computer) != (order_.Columns().size() == 4);
@@ -215,6 +217,7 @@ void TVirtualExplorerEasyListview::StoreFolderViewState() { viewStates_.Store(sh
 
 void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change) {
     using Kind = FolderModelChange::Kind;
+    search_.Forget();
     if (change.kind == Kind::Appended) {
         selected_.resize(static_cast<std::size_t>(Model().Count()), 0);
         if (pendingAppendFirst_ < 0) {
@@ -225,7 +228,7 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
             flushScheduled_ = true;
             QTimer::singleShot(static_cast<int>(std::max<qint64>(0, kFlushInterval - sinceFlush)), this, [this] {
                 flushScheduled_ = false;
-                FlushAppends();
+                FlushAppends(kFlushChunk);
             });
         }
         pendingAppendEnd_ = change.first + change.count;
@@ -274,9 +277,9 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
     if (hadSelection && change.kind == Kind::Removed) NotifySelectionChanged();
 }
 
-bool TVirtualExplorerEasyListview::FlushAppends() {
+bool TVirtualExplorerEasyListview::FlushAppends(int most) {
     if (pendingAppendFirst_ < 0) return true;
-    const int count = std::min(pendingAppendEnd_ - pendingAppendFirst_, kFlushChunk);
+    const int count = std::min(pendingAppendEnd_ - pendingAppendFirst_, most);
     const FolderModelChange appended{.kind = FolderModelChange::Kind::Appended, .first = pendingAppendFirst_,
                                      .count = count};
     pendingAppendFirst_ += count;
@@ -289,7 +292,7 @@ bool TVirtualExplorerEasyListview::FlushAppends() {
         flushScheduled_ = true;
         QTimer::singleShot(1, this, [this] {
             flushScheduled_ = false;
-            FlushAppends();
+            FlushAppends(kFlushChunk);
         });
     }
     lastFlush_.start();
@@ -301,10 +304,19 @@ bool TVirtualExplorerEasyListview::FlushAppends() {
     return done;
 }
 
+// Once the listing is in, the rows still waiting join without the pause that spaces the merges
+// while a folder comes in: chunk after chunk for a bounded time per turn (each merge is a pass
+// over all rows), and the result is painted at once rather than after the pause between paints.
 bool TVirtualExplorerEasyListview::ListingSettled() {
-    // A chunk already on its way is not doubled: one chunk per turn keeps the window answering.
-    if (flushScheduled_ && pendingAppendFirst_ >= 0) return false;
-    if (!FlushAppends()) return false;
+    if (pendingAppendFirst_ >= 0) {
+        QElapsedTimer turn;
+        turn.start();
+        while (!FlushAppends(kFlushChunk)) {
+            if (turn.elapsed() >= kSettleTurn) return false;
+        }
+        repaintLater_->stop();
+        viewport()->update();
+    }
     SelectPendingTarget();
     EditPendingTarget();
     return true;
@@ -579,6 +591,8 @@ void TVirtualExplorerEasyListview::NotifySelectionChanged() {
 }
 
 TEasyItem TVirtualExplorerEasyListview::FirstSelectedItem() {
+    // The common case without a walk: the program's search comparator asks for it per item.
+    if (selectionCount_ == 1 && IsSelected(focus_)) return ItemAtIndex(focus_);
     for (int row = 0; row < order_.RowCount(); ++row) {
         if (IsSelected(order_.ModelIndexAt(row))) return ItemAtIndex(order_.ModelIndexAt(row));
     }
@@ -867,7 +881,7 @@ void TVirtualExplorerEasyListview::keyPressEvent(QKeyEvent* event) {
         TypeIncrementalSearch(event->text())) {
         return;
     }
-    searchText_.clear();
+    search_.Clear();
     QAbstractScrollArea::keyPressEvent(event);
 }
 
@@ -1089,32 +1103,62 @@ void TVirtualExplorerEasyListview::CommitEdit() {
 
 // ---- incremental search ------------------------------------------------------------------------
 
-// The first item, from the start point on and round again, that the comparator matches with the
-// text typed so far is selected alone and focused.
+// The first item, from the start point on and round again, whose caption begins with the text
+// typed so far and that the program's comparator (when set) also matches is selected alone and
+// focused. The time the search takes is not the user's: the reset time runs from the end of the
+// previous key's search, so a key typed meanwhile continues the text.
 bool TVirtualExplorerEasyListview::TypeIncrementalSearch(const QString& text) {
     if (order_.RowCount() == 0) return false;
     if (IncrementalSearchResetTime > 0 && sinceTyped_.isValid() && sinceTyped_.elapsed() > IncrementalSearchResetTime) {
-        searchText_.clear();
+        search_.Clear();
     }
+    const std::vector<int>& matches = search_.Type(text, Model());
+    const int row = FirstSearchMatch(matches);
+    if (row >= 0) SelectOnlyRow(row);
     sinceTyped_.restart();
-    searchText_ += text;
-    const std::string typed = searchText_.toStdString();
-    const int start = IncrementalSearchFromFocus && focus_ >= 0 ? order_.RowOf(focus_) : 0;
-    for (int step = 0; step < order_.RowCount(); ++step) {
-        const int row = (start + step) % order_.RowCount();
-        const TEasyItem item = ItemAtRow(row);
-        int result = 0;
-        if (OnIncrementalSearch) {
-            result = -1;
-            GuardedCall([&] { result = OnIncrementalSearch(item, typed); });
-        } else {
-            result = QString::fromStdString(item.Caption()).left(searchText_.size()).compare(searchText_, Qt::CaseInsensitive);
-        }
-        if (result != 0) continue;
-        SelectOnlyRow(row);
-        return true;
-    }
     return true;
+}
+
+// Candidates are tried in display order from the start row, round again, nearest first. The
+// comparator seldom refuses more than one (the program's refuses the item selected so far), so
+// the nearest is found by a pass over the candidates without sorting them all; after a few
+// refusals the rest are ordered at once.
+int TVirtualExplorerEasyListview::FirstSearchMatch(const std::vector<int>& matches) {
+    const int rows = order_.RowCount();
+    const int start = IncrementalSearchFromFocus && focus_ >= 0 ? order_.RowOf(focus_) : 0;
+    const auto ahead = [&](int index) { return (order_.RowOf(index) - start + rows) % rows; };
+    const std::string typed = search_.Text().toStdString();
+    const auto accepted = [&](int index) {
+        if (!OnIncrementalSearch) return true;
+        int result = -1;
+        GuardedCall([&] { result = OnIncrementalSearch(ItemAtIndex(index), typed); });
+        return result == 0;
+    };
+    constexpr int kPassesBeforeSorting = 8;
+    int tried = -1;  // rows after the start of the last candidate refused
+    for (int pass = 0; pass < kPassesBeforeSorting; ++pass) {
+        int nearest = -1;
+        int nearestAhead = rows;
+        for (const int index : matches) {
+            const int distance = ahead(index);
+            if (distance > tried && distance < nearestAhead) {
+                nearest = index;
+                nearestAhead = distance;
+            }
+        }
+        if (nearest < 0) return -1;
+        if (accepted(nearest)) return order_.RowOf(nearest);
+        tried = nearestAhead;
+    }
+    std::vector<std::pair<int, int>> rest;  // (rows after the start, model index)
+    for (const int index : matches) {
+        if (const int distance = ahead(index); distance > tried) rest.emplace_back(distance, index);
+    }
+    std::sort(rest.begin(), rest.end());
+    for (const auto& [distance, index] : rest) {
+        if (accepted(index)) return order_.RowOf(index);
+    }
+    return -1;
 }
 
 // ---- dragging ----------------------------------------------------------------------------------
@@ -1145,7 +1189,7 @@ void TVirtualExplorerEasyListview::dropEvent(QDropEvent* event) {
 }
 
 void TVirtualExplorerEasyListview::focusOutEvent(QFocusEvent* event) {
-    searchText_.clear();
+    search_.Clear();
     QAbstractScrollArea::focusOutEvent(event);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/explorer/folder_browser.h"
+#include "platform/explorer/incremental_search.h"
 #include "platform/explorer/item_icons.h"
 #include "platform/explorer/pane_layout.h"
 #include "platform/explorer/pane_order.h"
@@ -103,7 +104,8 @@ public:
     std::function<void(TVirtualExplorerEasyListview* sender, TMouseButton button, QPoint point)> OnDblClick;
     // Before the pane handles a key; setting the key to 0 keeps the pane from handling it.
     std::function<void(TVirtualExplorerEasyListview* sender, int& key, TShiftState shift)> OnKeyAction;
-    // Compares an item with the text typed so far; 0 means it matches.
+    // Compares an item with the text typed so far; 0 means it matches. Only items whose caption
+    // begins with the text, letter case aside, are offered: the comparator can refuse them.
     std::function<int(TEasyItem item, const std::string& text)> OnIncrementalSearch;
     std::function<void(TVirtualExplorerEasyListview* sender, QPoint point, bool& handled)> OnContextMenu;
     std::function<void(TVirtualExplorerEasyListview* sender)> OnItemSelectionsChanged;
@@ -239,9 +241,9 @@ private:
 
     void ModelChanged(const FolderModelChange& change);
     bool ListingSettled() override;
-    // Items appended while a folder comes in join the order now and then, a bounded number per
+    // Items appended while a folder comes in join the order now and then, at most `most` per
     // turn of the event loop: each merge is a pass over everything listed. True when none waits.
-    bool FlushAppends();
+    bool FlushAppends(int most);
     void FolderShown(const TNamespace& folder);
     void ApplyViewState(const TFolderViewState& state);
     TFolderViewState CurrentViewState() const;
@@ -266,6 +268,7 @@ private:
     void CommitEdit();
     void CancelEdit();
     bool TypeIncrementalSearch(const QString& text);
+    int FirstSearchMatch(const std::vector<int>& matches);
     void StartDrag();
     void ShowHeaderMenu(QPoint position);
     void SelectPendingTarget();
@@ -302,7 +305,7 @@ private:
     QTimer* autoEdit_ = nullptr;
     QTimer* repaintLater_ = nullptr;
     bool pressOnSelectedItem_ = false;
-    QString searchText_;
+    TSearchMatches search_;
     QElapsedTimer sinceTyped_;
     QPoint pressPoint_;
     bool mayDrag_ = false;

@@ -77,8 +77,13 @@ void FolderBrowser::BrowseUpOneLevel() {
     if (const std::optional<TNamespace> parent = ParentFolder(currentFolder_)) BrowseTo(*parent);
 }
 
+// While the folder is still coming in for the first time there is no listing to keep in place:
+// reading it afresh costs far less than matching every item against what came in so far (the
+// program's settings change the listed kinds of items just after start-up, while the start-up
+// folder comes in).
 void FolderBrowser::RefreshFolder() {
-    if (active_) StartListing(JobPurpose::Refresh);
+    if (!active_) return;
+    StartListing(job_ && job_->purpose == JobPurpose::Browse ? JobPurpose::Browse : JobPurpose::Refresh);
 }
 
 void FolderBrowser::CancelJob() {

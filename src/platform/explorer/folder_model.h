@@ -30,6 +30,8 @@ public:
     void Append(std::vector<TNamespace>&& items);
     // Makes room for this many items in all, so that appending them moves nothing.
     void Reserve(int count);
+    // The items there is room for: what a listing expects, once it knows its size.
+    int Capacity() const { return static_cast<int>(items_.capacity()); }
     void Replace(int index, TNamespace item);
     void Remove(std::vector<int> indices);
     void Clear();

@@ -12,6 +12,11 @@ QMimeType MimeTypeByName(const TNamespace& item) {
     return database.mimeTypeForFile(QFile::decodeName(item.NameInFolder().c_str()), QMimeDatabase::MatchExtension);
 }
 
+QString GenericNameOf(const QMimeType& type) {
+    const QString generic = type.genericIconName();
+    return generic.isEmpty() ? QStringLiteral("text-x-generic") : generic;
+}
+
 QStyle::StandardPixmap StandardPixmapFor(const TNamespace& item) {
     switch (item.Kind()) {
         case ItemKind::Desktop: return QStyle::SP_DesktopIcon;
@@ -39,17 +44,30 @@ QString ItemIcons::IconNameFor(const TNamespace& item) {
 
 QString ItemIcons::GenericIconNameFor(const TNamespace& item) {
     if (item.Kind() != ItemKind::File || item.IsFolder()) return IconNameFor(item);
-    const QString generic = MimeTypeByName(item).genericIconName();
-    return generic.isEmpty() ? QStringLiteral("text-x-generic") : generic;
+    return GenericNameOf(MimeTypeByName(item));
 }
 
+// The picture depends on the theme's name, the generic name and the style's stand-in, which shows
+// whether the item is a link: all three make the key, so that a linked folder's picture is never
+// given to a plain one, nor the other way round.
 QIcon ItemIcons::IconFor(const TNamespace& item) {
-    const QString name = IconNameFor(item);
-    const auto cached = cache_.constFind(name);
+    QString name;
+    QString generic;
+    if (item.Kind() == ItemKind::File && !item.IsFolder() && !item.Facts().isBrokenLink) {
+        const QMimeType type = MimeTypeByName(item);
+        name = type.iconName();
+        generic = GenericNameOf(type);
+    } else {
+        name = IconNameFor(item);
+        generic = GenericIconNameFor(item);
+    }
+    const QStyle::StandardPixmap standIn = StandardPixmapFor(item);
+    const QString key = name + QLatin1Char('\n') + generic + QLatin1Char('\n') + QString::number(standIn);
+    const auto cached = cache_.constFind(key);
     if (cached != cache_.constEnd()) return *cached;
     QIcon icon = QIcon::fromTheme(name);
-    if (icon.isNull()) icon = QIcon::fromTheme(GenericIconNameFor(item));
-    if (icon.isNull() && QApplication::style() != nullptr) icon = QApplication::style()->standardIcon(StandardPixmapFor(item));
-    cache_.insert(name, icon);
+    if (icon.isNull()) icon = QIcon::fromTheme(generic);
+    if (icon.isNull() && QApplication::style() != nullptr) icon = QApplication::style()->standardIcon(standIn);
+    cache_.insert(key, icon);
     return icon;
 }

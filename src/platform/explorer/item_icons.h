@@ -1,7 +1,8 @@
 #pragma once
 
 // Icons of listed items, from the desktop's icon theme by MIME type. The type is guessed from the
-// name only, so no file is opened; icons are made on first use and shared by name.
+// name only, so no file is opened; icons are made on first use and shared by
+// everything their picture depends on.
 
 #include <QHash>
 #include <QIcon>

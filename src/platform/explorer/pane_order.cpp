@@ -190,7 +190,6 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
     switch (change.kind) {
         case Kind::Cleared:
             records_.clear();
-            std::vector<Record>().swap(mergeBuffer_);
             rowOf_.clear();
             groups_.clear();
             groupInfos_.clear();
@@ -206,13 +205,7 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
                 added.push_back(MakeRecord(model, i, group));
             }
             SortRecords(model, added);
-            // The merge goes into a kept buffer: a fresh large array each time costs page faults.
-            mergeBuffer_.clear();
-            // Room for the whole listing at once, not a little more each time.
-            mergeBuffer_.reserve(std::max<std::size_t>(records_.size() + added.size(), static_cast<std::size_t>(model.Count())));
-            std::merge(records_.begin(), records_.end(), added.begin(), added.end(), std::back_inserter(mergeBuffer_),
-                       [&](const Record& a, const Record& b) { return Less(model, a, b); });
-            records_.swap(mergeBuffer_);
+            MergeAdded(model, added);
             break;
         }
         case Kind::Removed: {
@@ -242,6 +235,25 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
     }
     Reindex();
     RebuildGroups();
+}
+
+// Merged in place from the back, into room made at the end of the rows: a second array as large
+// as the rows would be fresh memory at each merge, and touching fresh pages costs more than the
+// merge itself. The room for the whole listing is taken at once, when the model knows its size.
+void TPaneOrder::MergeAdded(const TFolderModel& model, const std::vector<Record>& added) {
+    if (records_.capacity() < static_cast<std::size_t>(model.Capacity())) records_.reserve(static_cast<std::size_t>(model.Capacity()));
+    const auto oldEnd = static_cast<std::ptrdiff_t>(records_.size());
+    records_.resize(records_.size() + added.size());
+    auto out = records_.end();
+    auto kept = records_.begin() + oldEnd;
+    for (auto next = added.end(); next != added.begin();) {
+        // The larger of the two last ones goes last; on a tie the listed row stays first.
+        if (kept != records_.begin() && Less(model, *(next - 1), *(kept - 1))) {
+            *--out = *--kept;
+        } else {
+            *--out = *--next;
+        }
+    }
 }
 
 void TPaneOrder::Reindex() {

@@ -67,6 +67,8 @@ private:
     static int CompareNames(const TFolderModel& model, const Record& a, const Record& b);
     bool SameOrderValues(const Record& a, const Record& b) const;
     void SortRecords(const TFolderModel& model, std::vector<Record>& records) const;
+    // Merges sorted records into the rows.
+    void MergeAdded(const TFolderModel& model, const std::vector<Record>& added);
     void Reindex();
     void RebuildGroups();
     ColumnKind SortKind() const { return columns_[static_cast<std::size_t>(sortColumn_)].kind; }
@@ -85,8 +87,7 @@ private:
     bool grouped_ = false;
 
     std::vector<Record> records_;  // in display order
-    std::vector<Record> mergeBuffer_;  // kept: fresh large arrays cost page faults
-    std::vector<Record> addedBuffer_;
+    std::vector<Record> addedBuffer_;  // kept: fresh large arrays cost page faults
     std::vector<int> rowOf_;       // model index → row
     std::vector<TGroup> groups_;
 

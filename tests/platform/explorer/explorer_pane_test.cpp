@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMimeDatabase>
 #include <QTest>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/framework/exceptions.h"
@@ -362,16 +363,20 @@ TEST_F(ExplorerPane, IncrementalSearchAsksTheProgramsComparator) {
     QTest::keyClicks(&pane, "c1");
     EXPECT_EQ(pane.FirstSelectedNameInFolder(), "c10.txt");  // the pane's own comparison
 
+    // The comparator has the last word over the items whose caption begins with the text.
     std::vector<std::string> asked;
     pane.OnIncrementalSearch = [&](TEasyItem item, const std::string& text) {
-        asked.push_back(text);
-        return item.Caption() == "b.txt" ? 0 : 1;
+        asked.push_back(item.Caption() + " " + text);
+        return item.Caption() == "c9.txt" ? 1 : 0;
     };
     pane.IncrementalSearchResetTime = 0;
     QTest::keyClick(&pane, Qt::Key_Escape);  // another key starts a new text
-    QTest::keyClick(&pane, 'z');
-    EXPECT_EQ(pane.FirstSelectedNameInFolder(), "b.txt");
-    EXPECT_EQ(asked.front(), "z");
+    QTest::keyClick(&pane, 'C');
+    EXPECT_EQ(pane.FirstSelectedNameInFolder(), "c10.txt");
+    EXPECT_EQ(asked, (std::vector<std::string>{"c9.txt C", "c10.txt C"}));
+    QTest::keyClick(&pane, 'z');  // no caption begins with "Cz": nothing to ask, the selection stays
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(pane.FirstSelectedNameInFolder(), "c10.txt");
 }
 
 TEST_F(ExplorerPane, BrowsingToAFileSelectsItInItsFolder) {
@@ -476,6 +481,50 @@ TEST(ExplorerPaneListing, RowsStayConsistentThroughLargeListingsAndRefreshes) {
     ASSERT_TRUE(WaitUntil([&] { return finished == 3; }));
     EXPECT_EQ(rowsAtFinish, 5000);
     EXPECT_TRUE(consistent());
+}
+
+// Typing a whole name in a large folder selects that item, with a comparator like the program's
+// (the item selected so far never matches) and with the search starting at the top or at the
+// focus. A search that looked at every row outlasted the pause that starts a new text, so the
+// text began anew at each key and a wrong item ended up selected.
+TEST(ExplorerPaneSearch, TypingAWholeNameInALargeFolderSelectsIt) {
+    TempFolder folder;
+    for (int i = 0; i < 20000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "file_%05d.txt", i);
+        WriteTextFile(folder / name, "");
+    }
+    TVirtualExplorerEasyListview pane;
+    pane.resize(600, 400);
+    pane.show();
+    int finished = 0;
+    pane.OnEnumFinished = [&](FolderBrowser*) { ++finished; };
+    pane.OnIncrementalSearch = [&](TEasyItem item, const std::string& text) {
+        const std::string caption = item.Caption();
+        for (const std::string& selected : {pane.FirstSelectedParsingName(), pane.FirstSelectedNameInFolder()}) {
+            if (!selected.empty() && caption.find(selected) != std::string::npos) return -1;
+        }
+        return QString::fromStdString(text).compare(QString::fromStdString(caption).left(static_cast<int>(text.size())),
+                                                    Qt::CaseInsensitive);
+    };
+    pane.BrowseToPath(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return finished == 1; }, 60'000));
+    ASSERT_EQ(pane.RowCount(), 20000);
+    pane.setFocus();
+
+    const struct {
+        bool fromFocus;
+        int resetTime;
+    } cases[] = {{false, 500}, {true, 0}};
+    for (const auto& c : cases) {
+        pane.IncrementalSearchFromFocus = c.fromFocus;
+        pane.IncrementalSearchResetTime = c.resetTime;
+        pane.ClearSelection();
+        QTest::keyClick(&pane, Qt::Key_Escape);  // a new text
+        QTest::keyClicks(&pane, "file_19999");
+        EXPECT_EQ(pane.FirstSelectedNameInFolder(), "file_19999.txt") << "from the focus " << c.fromFocus;
+        EXPECT_EQ(pane.FocusItem().Caption(), "file_19999.txt") << "from the focus " << c.fromFocus;
+    }
 }
 
 }  // namespace

@@ -140,6 +140,22 @@ TEST(FolderBrowser, UnprivilegedAFolderWithoutReadPermissionShowsEmptyWithAMessa
     fs::permissions(folder / "locked", fs::perms::owner_all);
 }
 
+// As the program does just after start-up: the kinds of items listed change while the first
+// listing of a folder still comes in. The folder is listed afresh with the new kinds, once.
+TEST(FolderBrowser, ChangingTheKindsWhileAFolderComesInListsItAfresh) {
+    TempFolder folder;
+    for (int i = 0; i < 3000; ++i) WriteTextFile(folder / ("f" + std::to_string(i)), "");
+    WriteTextFile(folder / ".dotted", "");
+    Probe probe;
+    probe.browser.SetFileObjects(foFolders | foNonFolders | foHidden);
+    probe.browser.BrowseToPath(folder.Path());
+    probe.browser.SetFileObjects(foFolders | foNonFolders);
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished == 1; }));
+    EXPECT_EQ(probe.itemsAtFinish, 3000);
+    EXPECT_EQ(probe.Names().size(), 3000u);
+    EXPECT_FALSE(probe.Lists(".dotted"));
+}
+
 TEST(FolderBrowser, BrowsingAwayCancelsTheListingInProgress) {
     TempFolder big;
     TempFolder small;

@@ -2,17 +2,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "support/temp_folder.h"
 
 namespace {
 
-TNamespace FileNamed(const std::string& name, bool folder = false, bool brokenLink = false) {
+TNamespace FileNamed(const std::string& name, bool folder = false, bool brokenLink = false, bool link = false) {
     FileFacts facts;
     facts.isFolder = folder;
-    facts.isLink = brokenLink;
+    facts.isLink = brokenLink || link;
     facts.isBrokenLink = brokenLink;
     return TNamespace::File("/nowhere/" + name, facts);
 }
+
+QImage Picture(const QIcon& icon) { return icon.pixmap(QSize(16, 16)).toImage(); }
 
 TEST(ItemIcons, NamesComeFromTheKindAndTheMimeTypeOfTheName) {
     const struct {
@@ -37,6 +41,37 @@ TEST(ItemIcons, EveryItemGetsAnIcon) {
     for (const TNamespace& item : {TNamespace::Computer(), FileNamed("a.txt"), FileNamed("dir", true),
                                     FileNamed("no-extension"), FileNamed("gone", false, true)}) {
         EXPECT_FALSE(icons.IconFor(item).isNull()) << item.ParsingName();
+    }
+}
+
+// Without a theme the style's pictures show whether an item is a link. Whatever was shown before,
+// an item gets the picture it would get first in a fresh session.
+TEST(ItemIcons, LinkedAndPlainItemsKeepTheirOwnPictures) {
+    QIcon::setThemeSearchPaths({});
+    QIcon::setFallbackSearchPaths({});
+    QIcon::setThemeName(QString());
+    const struct {
+        const char* kind;
+        TNamespace plain;
+        TNamespace linked;
+    } cases[] = {
+        {"folder", FileNamed("plain", true), FileNamed("linked", true, false, true)},
+        {"file", FileNamed("plain.txt"), FileNamed("linked.txt", false, false, true)},
+    };
+    for (const auto& c : cases) {
+        const QImage plain = Picture(ItemIcons().IconFor(c.plain));
+        const QImage linked = Picture(ItemIcons().IconFor(c.linked));
+        ASSERT_NE(plain, linked) << c.kind;  // otherwise the case shows nothing
+        for (const bool linkedFirst : {false, true}) {
+            ItemIcons icons;
+            const TNamespace& first = linkedFirst ? c.linked : c.plain;
+            const TNamespace& second = linkedFirst ? c.plain : c.linked;
+            const QImage& firstPicture = linkedFirst ? linked : plain;
+            const QImage& secondPicture = linkedFirst ? plain : linked;
+            EXPECT_EQ(Picture(icons.IconFor(first)), firstPicture) << c.kind << " first, linked first " << linkedFirst;
+            EXPECT_EQ(Picture(icons.IconFor(second)), secondPicture) << c.kind << " second, linked first " << linkedFirst;
+            EXPECT_EQ(Picture(icons.IconFor(first)), firstPicture) << c.kind << " again, linked first " << linkedFirst;
+        }
     }
 }
 
