@@ -20,6 +20,7 @@
 #include <set>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -126,6 +127,43 @@ std::set<std::string> PaneNames(const TVirtualExplorerEasyListview& pane) {
     std::set<std::string> names;
     for (int i = 0; i < pane.ItemCount(); ++i) names.insert(pane.Model().At(i).NameInFolder());
     return names;
+}
+
+// One delivery of many changed entries in a large folder sorted by date, where every one of
+// them moves: the main thread's time to apply it, which should grow with the batch, not with
+// the batch times the folder.
+void TimeLargeBatch(const std::string& root) {
+    constexpr int kEntries = 20000;
+    constexpr int kChanged = 4000;
+    const std::string folder = root + "/batch";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (int i = 0; i < kEntries; ++i) Touch((folder + "/entry-" + std::to_string(i)).c_str());
+
+    TVirtualExplorerEasyListview pane;
+    pane.resize(1000, 700);
+    pane.show();
+    QEventLoop loop;
+    pane.OnEnumFinished = [&loop](FolderBrowser*) { loop.quit(); };
+    pane.BrowseToPath(folder);
+    loop.exec();
+    pane.Column(2).SetSortDirection(esdAscending);  // Modified
+
+    FolderChanges changes{folder, false, {}};
+    for (int i = 0; i < kChanged; ++i) {
+        changes.names.push_back("entry-" + std::to_string(i * (kEntries / kChanged)));
+        const timespec times[2] = {{0, UTIME_OMIT}, {2'000'000'000 - i, 0}};  // newest first, all moved
+        ::utimensat(AT_FDCWD, (folder + "/" + changes.names.back()).c_str(), times, 0);
+    }
+    pane.OnShellNotify = [&loop](FolderBrowser*) { loop.quit(); };
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu = ThreadCpuMilliseconds();
+    pane.FolderChanged(changes);
+    loop.exec();
+    std::printf("%d changed entries of %d sorted by date: applied in %.0f ms, %.0f ms of it on the main thread\n",
+                kChanged, kEntries, Milliseconds(wall), ThreadCpuMilliseconds() - cpu);
+    fs::remove_all(folder);
 }
 
 Options ParseOptions(int argc, char** argv) {
@@ -243,5 +281,6 @@ int main(int argc, char** argv) {
     std::printf("pane after the storm: %zu entries, folder %zu; %zu missing, %zu extra: %s\n", shown.size(),
                 onDisk.size(), missing, extra, missing == 0 && extra == 0 ? "exact" : "DIFFERENT");
     fs::remove_all(folder);
+    TimeLargeBatch(options.root);
     return 0;
 }

@@ -24,6 +24,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <functional>
+#include <utility>
 
 #include "platform/explorer/pane_file_actions.h"
 #include "platform/explorer/path_box.h"
@@ -231,8 +232,13 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
         pendingAppendEnd_ = change.first + change.count;
         return;
     }
+    if (change.kind == Kind::Changed && Enumerating()) {
+        changedWhileListing_.push_back(change.first);
+        return;
+    }
     // The model has already changed, so rows still waiting to join can only be ordered anew.
-    const bool rebuild = pendingAppendFirst_ >= 0 && change.kind != Kind::Cleared;
+    const bool rebuild = (pendingAppendFirst_ >= 0 || !changedWhileListing_.empty()) && change.kind != Kind::Cleared;
+    changedWhileListing_.clear();
     pendingAppendFirst_ = -1;
     pendingAppendEnd_ = -1;
     const bool hadSelection = selectionCount_ > 0;
@@ -305,9 +311,25 @@ bool TVirtualExplorerEasyListview::ListingSettled() {
     // A chunk already on its way is not doubled: one chunk per turn keeps the window answering.
     if (flushScheduled_ && pendingAppendFirst_ >= 0) return false;
     if (!FlushAppends()) return false;
+    ReorderChanged();
     SelectPendingTarget();
     EditPendingTarget();
     return true;
+}
+
+void TVirtualExplorerEasyListview::ReorderChanged() {
+    if (changedWhileListing_.empty()) return;
+    // A few move one by one; more cost less ordered anew at once.
+    constexpr std::size_t kMovedOneByOne = 16;
+    const std::vector<int> changed = std::exchange(changedWhileListing_, {});
+    if (changed.size() <= kMovedOneByOne) {
+        for (const int index : changed) {
+            order_.ApplyChange(Model(), {.kind = FolderModelChange::Kind::Changed, .first = index}, NowNs());
+        }
+    } else {
+        order_.Rebuild(Model(), NowNs());
+    }
+    Relayout();
 }
 
 void TVirtualExplorerEasyListview::ResortAll() {
