@@ -249,20 +249,26 @@ int main(int argc, char** argv) {
     loop.exec();
     ::waitpid(child, nullptr, 0);
 
-    // CPU time sampled every 20 ms until it stood still for 2 s (at most 5 minutes): the process
-    // is idle from the end of the last sample that used more than 1 ms of it.
+    // CPU time sampled every 100 ms after the storm, until 3 s have passed and the last 2 s were
+    // idle (at most 5 minutes): the process is busy in a sample that used more than a tenth of a
+    // core, and idle from the end of the last such sample. What it used from 1 s to 3 s after the
+    // storm should be next to nothing.
     const auto sinceEnd = [&] { return static_cast<double>(MonotonicNs() - report.endNs) / 1e6; };
-    constexpr int kSampleMs = 20;
+    constexpr int kSampleMs = 100;
     double lastBusyEnd = 0;
     double previousCpu = CpuMilliseconds();
+    double cpuAtOneSecond = -1;
+    double cpuAtThreeSeconds = -1;
     QTimer sampler;
     sampler.setTimerType(Qt::PreciseTimer);
     sampler.setInterval(kSampleMs);
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         const double cpu = CpuMilliseconds();
-        if (cpu - previousCpu > 1.0) lastBusyEnd = sinceEnd();
+        if (cpu - previousCpu > kSampleMs / 10.0) lastBusyEnd = sinceEnd();
         previousCpu = cpu;
-        if (sinceEnd() > std::max(lastBusyEnd, 0.0) + 2000 || sinceEnd() > 300'000) loop.quit();
+        if (cpuAtOneSecond < 0 && sinceEnd() >= 1000) cpuAtOneSecond = cpu;
+        if (sinceEnd() >= 3000 && cpuAtThreeSeconds < 0) cpuAtThreeSeconds = cpu;
+        if ((cpuAtThreeSeconds >= 0 && sinceEnd() > lastBusyEnd + 2000) || sinceEnd() > 300'000) loop.quit();
     });
     sampler.start();
     loop.exec();
@@ -277,7 +283,8 @@ int main(int argc, char** argv) {
                 static_cast<double>(report.changes) / options.seconds);
     std::printf("longest main-thread stall during the storm: %.1f ms, %.1f ms of it working (%d stalls over 50 ms)\n",
                 longestStall, longestStallCpu, stallsOver50);
-    std::printf("busy until %.0f ms after the storm ended\n", lastBusyEnd);
+    std::printf("busy until %.0f ms after the storm ended; CPU time from 1 s to 3 s after it: %.1f ms\n", lastBusyEnd,
+                cpuAtThreeSeconds - cpuAtOneSecond);
     std::printf("pane after the storm: %zu entries, folder %zu; %zu missing, %zu extra: %s\n", shown.size(),
                 onDisk.size(), missing, extra, missing == 0 && extra == 0 ? "exact" : "DIFFERENT");
     fs::remove_all(folder);

@@ -319,16 +319,7 @@ bool TVirtualExplorerEasyListview::ListingSettled() {
 
 void TVirtualExplorerEasyListview::ReorderChanged() {
     if (changedWhileListing_.empty()) return;
-    // A few move one by one; more cost less ordered anew at once.
-    constexpr std::size_t kMovedOneByOne = 16;
-    const std::vector<int> changed = std::exchange(changedWhileListing_, {});
-    if (changed.size() <= kMovedOneByOne) {
-        for (const int index : changed) {
-            order_.ApplyChange(Model(), {.kind = FolderModelChange::Kind::Changed, .first = index}, NowNs());
-        }
-    } else {
-        order_.Rebuild(Model(), NowNs());
-    }
+    order_.ApplyChanged(Model(), std::exchange(changedWhileListing_, {}), NowNs());
     Relayout();
 }
 

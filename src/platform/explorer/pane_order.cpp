@@ -244,6 +244,32 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
     RebuildGroups();
 }
 
+void TPaneOrder::ApplyChanged(const TFolderModel& model, const std::vector<int>& indices, std::int64_t nowNs) {
+    std::vector<char> moves(rowOf_.size(), 0);  // by model index
+    std::vector<Record>& moved = addedBuffer_;
+    moved.clear();
+    for (const int index : indices) {
+        const auto at = static_cast<std::size_t>(index);
+        if (index < 0 || at >= rowOf_.size() || rowOf_[at] < 0 || moves[at]) continue;
+        const int group = GroupOfItem(model, index, nowNs);
+        if (group < 0) return Rebuild(model, nowNs);  // a new group
+        const Record updated = MakeRecord(model, index, group);
+        if (SameOrderValues(updated, records_[static_cast<std::size_t>(rowOf_[at])])) continue;
+        moves[at] = 1;
+        moved.push_back(updated);
+    }
+    if (moved.empty()) return;
+    std::erase_if(records_, [&](const Record& record) { return moves[static_cast<std::size_t>(record.model)] != 0; });
+    SortRecords(model, moved);
+    mergeBuffer_.clear();
+    mergeBuffer_.reserve(records_.size() + moved.size());
+    std::merge(records_.begin(), records_.end(), moved.begin(), moved.end(), std::back_inserter(mergeBuffer_),
+               [&](const Record& a, const Record& b) { return Less(model, a, b); });
+    records_.swap(mergeBuffer_);
+    Reindex();
+    RebuildGroups();
+}
+
 void TPaneOrder::Reindex() {
     rowOf_.reserve(records_.capacity());
     rowOf_.assign(records_.size(), -1);
