@@ -16,9 +16,9 @@ namespace {
 
 // One read takes whole events only, at most this many bytes (room for 512 short names).
 constexpr std::size_t kReadBuffer = 16384;
-// Reads per turn of the event loop: a few thousand events, well under a millisecond of work.
-// More waiting in the kernel's queue makes the notifier ready again at once, after the timers,
-// input and painting that wait on this turn.
+// Reads per turn of the event loop: at most about 2,000 events, a small part of a turn. More
+// waiting in the kernel's queue makes the notifier ready again at once, after the timers, input
+// and painting that wait on this turn.
 constexpr int kReadsPerTurn = 4;
 
 constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
