@@ -217,6 +217,7 @@ int main(int argc, char** argv) {
     // own CPU time in that gap tells work on it from waiting for a core.
     double longestStall = 0;
     double longestStallCpu = 0;
+    double longestWork = 0;  // the most CPU time the main thread used between two ticks
     int stallsOver50 = 0;
     QElapsedTimer sinceTick;
     double cpuAtTick = ThreadCpuMilliseconds();
@@ -230,17 +231,20 @@ int main(int argc, char** argv) {
             longestStall = gap;
             longestStallCpu = cpu - cpuAtTick;
         }
+        longestWork = std::max(longestWork, cpu - cpuAtTick);
         if (gap > 50) ++stallsOver50;
         sinceTick.restart();
         cpuAtTick = cpu;
     });
 
     StormReport report;
+    double answeredAfterMs = 0;  // when the event loop took the storm's end
     QSocketNotifier stormEnd(done[0], QSocketNotifier::Read);
     QObject::connect(&stormEnd, &QSocketNotifier::activated, [&] {
         stormEnd.setEnabled(false);
         ticker.stop();
         if (::read(done[0], &report, sizeof report) != sizeof report) report = {-1, MonotonicNs()};
+        answeredAfterMs = static_cast<double>(MonotonicNs() - report.endNs) / 1e6;
         loop.quit();
     });
     sinceTick.start();
@@ -281,10 +285,12 @@ int main(int argc, char** argv) {
 
     std::printf("storm: %ld changes in %.0f s (%.0f a second)\n", report.changes, options.seconds,
                 static_cast<double>(report.changes) / options.seconds);
-    std::printf("longest main-thread stall during the storm: %.1f ms, %.1f ms of it working (%d stalls over 50 ms)\n",
-                longestStall, longestStallCpu, stallsOver50);
-    std::printf("busy until %.0f ms after the storm ended; CPU time from 1 s to 3 s after it: %.1f ms\n", lastBusyEnd,
-                cpuAtThreeSeconds - cpuAtOneSecond);
+    std::printf("longest main-thread stall during the storm: %.1f ms, %.1f ms of it working (%d stalls over 50 ms);"
+                " longest work between two ticks: %.1f ms\n",
+                longestStall, longestStallCpu, stallsOver50, longestWork);
+    std::printf("event loop took the end of the storm after %.0f ms; busy until %.0f ms after the storm ended;"
+                " CPU time from 1 s to 3 s after it: %.1f ms\n",
+                answeredAfterMs, lastBusyEnd, cpuAtThreeSeconds - cpuAtOneSecond);
     std::printf("pane after the storm: %zu entries, folder %zu; %zu missing, %zu extra: %s\n", shown.size(),
                 onDisk.size(), missing, extra, missing == 0 && extra == 0 ? "exact" : "DIFFERENT");
     fs::remove_all(folder);
