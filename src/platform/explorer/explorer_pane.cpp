@@ -23,6 +23,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <functional>
+#include <utility>
 
 #include "platform/explorer/pane_file_actions.h"
 #include "platform/explorer/path_box.h"
@@ -234,8 +235,13 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
         pendingAppendEnd_ = change.first + change.count;
         return;
     }
+    if (change.kind == Kind::Changed && Enumerating()) {
+        changedWhileListing_.push_back(change.first);
+        return;
+    }
     // The model has already changed, so rows still waiting to join can only be ordered anew.
-    const bool rebuild = pendingAppendFirst_ >= 0 && change.kind != Kind::Cleared;
+    const bool rebuild = (pendingAppendFirst_ >= 0 || !changedWhileListing_.empty()) && change.kind != Kind::Cleared;
+    changedWhileListing_.clear();
     pendingAppendFirst_ = -1;
     pendingAppendEnd_ = -1;
     const bool hadSelection = selectionCount_ > 0;
@@ -317,9 +323,16 @@ bool TVirtualExplorerEasyListview::ListingSettled() {
         repaintLater_->stop();
         viewport()->update();
     }
+    ReorderChanged();
     SelectPendingTarget();
     EditPendingTarget();
     return true;
+}
+
+void TVirtualExplorerEasyListview::ReorderChanged() {
+    if (changedWhileListing_.empty()) return;
+    order_.ApplyChanged(Model(), std::exchange(changedWhileListing_, {}), NowNs());
+    Relayout();
 }
 
 void TVirtualExplorerEasyListview::ResortAll() {

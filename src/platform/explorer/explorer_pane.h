@@ -244,6 +244,9 @@ private:
     // Items appended while a folder comes in join the order now and then, at most `most` per
     // turn of the event loop: each merge is a pass over everything listed. True when none waits.
     bool FlushAppends(int most);
+    // Items changed while a listing or a change was applied take their places once it is done:
+    // moving each at once would be a pass over the order per item.
+    void ReorderChanged();
     void FolderShown(const TNamespace& folder);
     void ApplyViewState(const TFolderViewState& state);
     TFolderViewState CurrentViewState() const;
@@ -292,6 +295,7 @@ private:
     bool flushScheduled_ = false;
     int pendingAppendFirst_ = -1;
     int pendingAppendEnd_ = -1;
+    std::vector<int> changedWhileListing_;  // model indices
 
     QHeaderView* header_ = nullptr;
     QStandardItemModel* headerModel_ = nullptr;

@@ -98,8 +98,7 @@ void FolderBrowser::CancelJob() {
 // is gone, or whose job was replaced, is dropped on arrival.
 void FolderBrowser::StartListing(JobPurpose purpose) {
     CancelJob();
-    haveDeferredChanges_ = false;
-    deferredChanges_ = {};
+    deferredChanges_.Clear();
     admissionFailed_ = false;
     if (purpose == JobPurpose::Browse) {
         model_.Clear();
@@ -159,15 +158,7 @@ void FolderBrowser::FolderChanged(const FolderChanges& changes) {
     if (!active_ || (!changes.folder.empty() && changes.folder != currentFolder_.ParsingName())) return;
     // Changes seen while a listing is still coming in are applied once it is done.
     if (job_) {
-        deferredChanges_.folder = changes.folder;
-        deferredChanges_.everything = deferredChanges_.everything || changes.everything;
-        for (const std::string& name : changes.names) {
-            if (std::find(deferredChanges_.names.begin(), deferredChanges_.names.end(), name) ==
-                deferredChanges_.names.end()) {
-                deferredChanges_.names.push_back(name);
-            }
-        }
-        haveDeferredChanges_ = true;
+        deferredChanges_.Add(changes);
         return;
     }
     if (changes.everything || !IsFileSystemPath(currentFolder_.ParsingName()) ||
@@ -227,10 +218,11 @@ bool FolderBrowser::Admit(const TNamespace& item) {
 // job ends if they were refused or not found again.
 void FolderBrowser::Pump() {
     if (!job_) return;
+    const std::shared_ptr<Job> job = job_;
     QElapsedTimer slice;
     slice.start();
     std::vector<TNamespace> accepted;
-    const bool updating = job_->purpose != JobPurpose::Browse;
+    const bool updating = job->purpose != JobPurpose::Browse;
     while (!pendingBatches_.empty() && slice.nsecsElapsed() < kSliceNanoseconds) {
         std::vector<TNamespace>& batch = pendingBatches_.front();
         std::size_t done = 0;
@@ -238,7 +230,8 @@ void FolderBrowser::Pump() {
             if ((done & 63) == 63 && slice.nsecsElapsed() >= kSliceNanoseconds) break;
             TNamespace& item = batch[done];
             const bool allowed = Admit(item);
-            if (!job_) return;  // the handler browsed elsewhere
+            // The handler browsed elsewhere or listed again: the batches went with the old job.
+            if (job_ != job) return;
             const int existing = updating ? model_.IndexOf(TFolderModel::KeyOf(item)) : -1;
             if (existing < 0) {
                 if (allowed) accepted.push_back(std::move(item));
@@ -300,10 +293,5 @@ void FolderBrowser::FinishJob() {
                                      : OnShellNotify;
     ListingSettled();  // after the removals above
     if (event) GuardedCall([&] { event(this); });
-    if (haveDeferredChanges_ && !job_) {
-        const FolderChanges changes = std::move(deferredChanges_);
-        deferredChanges_ = {};
-        haveDeferredChanges_ = false;
-        FolderChanged(changes);
-    }
+    if (!deferredChanges_.Empty() && !job_) FolderChanged(deferredChanges_.Take());
 }

@@ -116,8 +116,7 @@ private:
     std::vector<int> refused_;  // items of the model the program no longer admits
     bool pumpScheduled_ = false;
     bool admissionFailed_ = false;
-    FolderChanges deferredChanges_;
-    bool haveDeferredChanges_ = false;
+    TPendingChanges deferredChanges_;
 
     TObserverList<FolderBrowser&, const TNamespace&> folderObservers_;
 

@@ -237,6 +237,28 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
     RebuildGroups();
 }
 
+void TPaneOrder::ApplyChanged(const TFolderModel& model, const std::vector<int>& indices, std::int64_t nowNs) {
+    std::vector<char> moves(rowOf_.size(), 0);  // by model index
+    std::vector<Record>& moved = addedBuffer_;
+    moved.clear();
+    for (const int index : indices) {
+        const auto at = static_cast<std::size_t>(index);
+        if (index < 0 || at >= rowOf_.size() || rowOf_[at] < 0 || moves[at]) continue;
+        const int group = GroupOfItem(model, index, nowNs);
+        if (group < 0) return Rebuild(model, nowNs);  // a new group
+        const Record updated = MakeRecord(model, index, group);
+        if (SameOrderValues(updated, records_[static_cast<std::size_t>(rowOf_[at])])) continue;
+        moves[at] = 1;
+        moved.push_back(updated);
+    }
+    if (moved.empty()) return;
+    std::erase_if(records_, [&](const Record& record) { return moves[static_cast<std::size_t>(record.model)] != 0; });
+    SortRecords(model, moved);
+    MergeAdded(model, moved);
+    Reindex();
+    RebuildGroups();
+}
+
 // Merged in place from the back, into room made at the end of the rows: a second array as large
 // as the rows would be fresh memory at each merge, and touching fresh pages costs more than the
 // merge itself. The room for the whole listing is taken at once, when the model knows its size.

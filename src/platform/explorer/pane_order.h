@@ -41,6 +41,10 @@ public:
     // Orders the whole model again. `nowNs` dates the age groups.
     void Rebuild(const TFolderModel& model, std::int64_t nowNs);
     void ApplyChange(const TFolderModel& model, const FolderModelChange& change, std::int64_t nowNs);
+    // Items changed together, as after a change on disk: those whose sort values changed are
+    // taken out and merged back in, one pass over the order for all of them. Items not in the
+    // order yet are left to their own Appended change.
+    void ApplyChanged(const TFolderModel& model, const std::vector<int>& indices, std::int64_t nowNs);
 
     int RowCount() const { return static_cast<int>(records_.size()); }
     int ModelIndexAt(int row) const { return records_[static_cast<std::size_t>(row)].model; }

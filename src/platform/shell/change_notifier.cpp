@@ -14,6 +14,13 @@
 
 namespace {
 
+// One read takes whole events only, at most this many bytes (room for 512 short names).
+constexpr std::size_t kReadBuffer = 16384;
+// Reads per turn of the event loop: at most about 2,000 events, a small part of a turn. More
+// waiting in the kernel's queue makes the notifier ready again at once, after the timers, input
+// and painting that wait on this turn.
+constexpr int kReadsPerTurn = 4;
+
 constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                         IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
@@ -81,7 +88,7 @@ void TChangeNotifier::StopWatching(PaneWatch& watch) {
     const int descriptor = watch.descriptor;
     watch.descriptor = -1;
     watch.mountTable = false;
-    watch.pending = {};
+    watch.pending.Clear();
     if (watch.dispatch) watch.dispatch->stop();
     if (descriptor < 0) return;
     const bool stillUsed = std::any_of(panes_.begin(), panes_.end(),
@@ -91,17 +98,17 @@ void TChangeNotifier::StopWatching(PaneWatch& watch) {
 
 void TChangeNotifier::Collect(PaneWatch& watch, const std::string* name) {
     if (name == nullptr) {
-        watch.pending.everything = true;
-    } else if (std::find(watch.pending.names.begin(), watch.pending.names.end(), *name) == watch.pending.names.end()) {
-        watch.pending.names.push_back(*name);
+        watch.pending.AddEverything();
+    } else {
+        watch.pending.AddName(*name);
     }
     // The delay runs from the first change, so a folder that changes all the time is still shown.
     if (!watch.dispatch->isActive()) watch.dispatch->start(ChangeDispatchDelay);
 }
 
 void TChangeNotifier::ReadFolderEvents() {
-    alignas(inotify_event) char buffer[16384];
-    for (;;) {
+    alignas(inotify_event) char buffer[kReadBuffer];
+    for (int reads = 0; reads < kReadsPerTurn; ++reads) {
         const ssize_t length = ::read(inotify_, buffer, sizeof buffer);
         if (length <= 0) return;
         for (ssize_t offset = 0; offset < length;) {
@@ -130,10 +137,10 @@ void TChangeNotifier::ReadMountTableEvent() {
 void TChangeNotifier::Deliver(ChangeWatcher* pane) {
     const auto found = panes_.find(pane);
     if (found == panes_.end()) return;
-    FolderChanges changes = std::move(found->second.pending);
-    found->second.pending = {};
+    if (found->second.pending.Empty()) return;
+    FolderChanges changes = found->second.pending.Take();
     changes.folder = found->second.folder;
-    if (changes.everything || !changes.names.empty()) pane->FolderChanged(changes);
+    pane->FolderChanged(changes);
 }
 
 namespace {

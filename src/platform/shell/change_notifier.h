@@ -2,7 +2,8 @@
 
 // Tells panes that the folder they show changed on disk. Raw changes (inotify for folders, the
 // mount table for My Computer) are collected per pane and delivered together once the delivery
-// delay has passed since the first of them.
+// delay has passed since the first of them. The kernel's queue is read a slice at a time, so that
+// a folder changing without pause never keeps the event loop from painting and taking input.
 
 #include <QObject>
 #include <map>
@@ -10,14 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/shell/pending_changes.h"
+
 class QSocketNotifier;
 class QTimer;
-
-struct FolderChanges {
-    std::string folder;              // the parsing name of the folder watched
-    bool everything = false;         // read the whole folder again
-    std::vector<std::string> names;  // entries created, deleted, renamed or changed
-};
 
 // What a pane offers the notifier.
 class ChangeWatcher {
@@ -49,7 +46,7 @@ private:
         std::string folder;
         int descriptor = -1;       // inotify watch, or -1
         bool mountTable = false;   // My Computer
-        FolderChanges pending;
+        TPendingChanges pending;
         std::unique_ptr<QTimer> dispatch;
     };
 

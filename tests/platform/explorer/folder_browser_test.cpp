@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThreadPool>
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -156,6 +158,13 @@ TEST(FolderBrowser, ChangingTheKindsWhileAFolderComesInListsItAfresh) {
     EXPECT_FALSE(probe.Lists(".dotted"));
 }
 
+// Whatever the readers of a cancelled listing still had to post has arrived once they ended.
+void DeliverWhatTheReadersPosted() {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 TEST(FolderBrowser, BrowsingAwayCancelsTheListingInProgress) {
     TempFolder big;
     TempFolder small;
@@ -163,17 +172,42 @@ TEST(FolderBrowser, BrowsingAwayCancelsTheListingInProgress) {
     WriteTextFile(small / "only", "");
     Probe probe;
     probe.browser.BrowseToPath(big.Path());
-    ProcessEventsFor(5);
+    ASSERT_TRUE(WaitUntil([&] { return !probe.admitted.empty(); }));
     const std::size_t admittedBefore = probe.admitted.size();
     probe.browser.BrowseToPath(small.Path());
     ASSERT_TRUE(WaitUntil([&] { return probe.finished >= 1; }));
-    ProcessEventsFor(100);
+    DeliverWhatTheReadersPosted();
 
     EXPECT_EQ(probe.finished, 1);
     EXPECT_EQ(probe.Names(), (std::set<std::string>{"only"}));
     for (std::size_t i = admittedBefore; i < probe.admitted.size(); ++i) {
         EXPECT_EQ(probe.admitted[i], small / "only");
     }
+}
+
+// The handler may browse elsewhere while a batch is being admitted: the rest of that batch, and
+// what was admitted of it, belong to the folder left.
+TEST(FolderBrowser, BrowsingAwayFromTheAdmissionHandlerDropsTheRestOfTheBatch) {
+    TempFolder big;
+    TempFolder small;
+    for (int i = 0; i < 3000; ++i) WriteTextFile(big / ("b" + std::to_string(i)), "");
+    WriteTextFile(small / "only", "");
+    Probe probe;
+    bool browsedAway = false;
+    probe.rule = [&](const TNamespace&) {
+        if (!browsedAway) {
+            browsedAway = true;
+            probe.browser.BrowseToPath(small.Path());
+        }
+        return true;
+    };
+    probe.browser.BrowseToPath(big.Path());
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished >= 1; }));
+    DeliverWhatTheReadersPosted();
+
+    EXPECT_EQ(probe.finished, 1);
+    EXPECT_EQ(probe.browser.CurrentFolder().ParsingName(), small.Path());
+    EXPECT_EQ(probe.Names(), (std::set<std::string>{"only"}));
 }
 
 TEST(FolderBrowser, UpAndPathsThatDoNotParse) {
@@ -185,7 +219,7 @@ TEST(FolderBrowser, UpAndPathsThatDoNotParse) {
     EXPECT_EQ(probe.browser.CurrentFolder().ParsingName(), folder / "child");
 
     probe.browser.BrowseToPath(folder / "missing");
-    ProcessEventsFor(20);
+    EXPECT_FALSE(probe.browser.Enumerating());
     EXPECT_EQ(probe.browser.CurrentFolder().ParsingName(), folder / "child");
 
     probe.browser.BrowseUpOneLevel();
@@ -226,7 +260,7 @@ TEST(FolderBrowser, MyComputerListsTheVolumesAndTheDesktopItsFixedItems) {
     EXPECT_TRUE(probe.Lists(fs::path(home.Path()).filename().string()));
     EXPECT_TRUE(probe.Lists("note.txt"));
     probe.browser.BrowseUpOneLevel();  // nothing above the desktop
-    ProcessEventsFor(20);
+    EXPECT_FALSE(probe.browser.Enumerating());
     EXPECT_EQ(probe.finished, 2);
 
     setenv("HOME", previousHome.c_str(), 1);
@@ -281,11 +315,16 @@ TEST_F(ChangeTracking, ChangesPassTheAdmission) {
 }
 
 TEST_F(ChangeTracking, ChangesWithinOneDelayArriveTogether) {
-    const int before = probe.notified;
+    // Written before the event loop runs again: all of them wait for the notifier's first read.
     for (int i = 0; i < 50; ++i) WriteTextFile(folder / ("f" + std::to_string(i)), "");
-    ASSERT_TRUE(WaitUntil([&] { return probe.browser.ItemCount() == 50; }, 3000));
-    ProcessEventsFor(300);
-    EXPECT_LE(probe.notified - before, 2);
+    ASSERT_TRUE(ChangeArrives([] { return true; }));
+    EXPECT_EQ(probe.browser.ItemCount(), 50);
+
+    // A later change comes in a delivery of its own, so nothing was left over from the first.
+    WriteTextFile(folder / "later", "");
+    const int before = probe.notified;
+    ASSERT_TRUE(ChangeArrives([&] { return probe.Lists("later"); }));
+    EXPECT_EQ(probe.notified, before + 1);
 }
 
 TEST_F(ChangeTracking, RefreshAdmitsEveryItemAgain) {

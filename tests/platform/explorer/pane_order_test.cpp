@@ -143,4 +143,36 @@ TEST_F(PaneOrder, FollowsTheModelAsItChanges) {
     EXPECT_EQ(Names(), before);
 }
 
+// Many items changed at once end where ordering everything anew puts them, moved or not.
+TEST_F(PaneOrder, ItemsChangedTogetherTakeTheirPlacesAtOnce) {
+    const struct {
+        int column;
+        bool grouped;
+    } cases[] = {{1, false}, {2, false}, {2, true}, {0, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        order.SetGrouped(c.grouped);
+        order.SetGroupingColumn(c.column);
+        Sort(c.column, esdAscending);
+        // Sizes and ages turned around, one item kept as it was, one index named twice.
+        std::vector<int> changed;
+        for (std::size_t i = 1; i < entries.size(); ++i) {
+            Entry entry = entries[i];
+            entry.size = 3'000'000'000 - entry.size;
+            entry.ageDays = 2000 - entry.ageDays;
+            model.Replace(static_cast<int>(i), Make(entry));
+            changed.push_back(static_cast<int>(i));
+        }
+        changed.push_back(2);
+        order.ApplyChanged(model, changed, kNow);
+        const std::vector<std::string> applied = Names();
+        const std::vector<std::string> groups = Captions();
+        order.Rebuild(model, kNow);
+        EXPECT_EQ(applied, Names());
+        EXPECT_EQ(groups, Captions());
+        for (int row = 0; row < order.RowCount(); ++row) EXPECT_EQ(order.RowOf(order.ModelIndexAt(row)), row);
+        for (std::size_t i = 1; i < entries.size(); ++i) model.Replace(static_cast<int>(i), Make(entries[i]));
+    }
+}
+
 }  // namespace
