@@ -20,6 +20,10 @@ private:
 void WriteTextFile(const std::string& fileName, std::string_view content);
 std::string ReadTextFile(const std::string& fileName);
 void MakeFolders(const std::string& path);
+// "f12" from ("f", 12). Appended rather than "literal" + string: GCC 12 warns falsely
+// (-Wrestrict) on the latter at -O3.
+template <typename Number>
+std::string NumberedName(std::string prefix, Number number) { return prefix.append(std::to_string(number)); }
 bool Exists(const std::string& path);
 
 // Processes events until the condition holds or the time is up; returns the condition.

@@ -445,7 +445,7 @@ TEST(ExplorerPaneThumbnails, PicturesShowTheirThumbnails) {
 // rows must end up naming every listed item once.
 TEST(ExplorerPaneListing, RowsStayConsistentThroughLargeListingsAndRefreshes) {
     TempFolder folder;
-    for (int i = 0; i < 5000; ++i) WriteTextFile(folder / ("f" + std::to_string(i)), "");
+    for (int i = 0; i < 5000; ++i) WriteTextFile(folder / NumberedName("f", i), "");
     TVirtualExplorerEasyListview pane;
     int finished = 0;
     int rowsAtFinish = -1;

@@ -146,7 +146,7 @@ TEST(FolderBrowser, UnprivilegedAFolderWithoutReadPermissionShowsEmptyWithAMessa
 // listing of a folder still comes in. The folder is listed afresh with the new kinds, once.
 TEST(FolderBrowser, ChangingTheKindsWhileAFolderComesInListsItAfresh) {
     TempFolder folder;
-    for (int i = 0; i < 3000; ++i) WriteTextFile(folder / ("f" + std::to_string(i)), "");
+    for (int i = 0; i < 3000; ++i) WriteTextFile(folder / NumberedName("f", i), "");
     WriteTextFile(folder / ".dotted", "");
     Probe probe;
     probe.browser.SetFileObjects(foFolders | foNonFolders | foHidden);
@@ -168,7 +168,7 @@ void DeliverWhatTheReadersPosted() {
 TEST(FolderBrowser, BrowsingAwayCancelsTheListingInProgress) {
     TempFolder big;
     TempFolder small;
-    for (int i = 0; i < 20000; ++i) WriteTextFile(big / ("b" + std::to_string(i)), "");
+    for (int i = 0; i < 20000; ++i) WriteTextFile(big / NumberedName("b", i), "");
     WriteTextFile(small / "only", "");
     Probe probe;
     probe.browser.BrowseToPath(big.Path());
@@ -190,7 +190,7 @@ TEST(FolderBrowser, BrowsingAwayCancelsTheListingInProgress) {
 TEST(FolderBrowser, BrowsingAwayFromTheAdmissionHandlerDropsTheRestOfTheBatch) {
     TempFolder big;
     TempFolder small;
-    for (int i = 0; i < 3000; ++i) WriteTextFile(big / ("b" + std::to_string(i)), "");
+    for (int i = 0; i < 3000; ++i) WriteTextFile(big / NumberedName("b", i), "");
     WriteTextFile(small / "only", "");
     Probe probe;
     bool browsedAway = false;
@@ -316,7 +316,7 @@ TEST_F(ChangeTracking, ChangesPassTheAdmission) {
 
 TEST_F(ChangeTracking, ChangesWithinOneDelayArriveTogether) {
     // Written before the event loop runs again: all of them wait for the notifier's first read.
-    for (int i = 0; i < 50; ++i) WriteTextFile(folder / ("f" + std::to_string(i)), "");
+    for (int i = 0; i < 50; ++i) WriteTextFile(folder / NumberedName("f", i), "");
     ASSERT_TRUE(ChangeArrives([] { return true; }));
     EXPECT_EQ(probe.browser.ItemCount(), 50);
 

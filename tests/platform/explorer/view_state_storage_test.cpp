@@ -269,7 +269,7 @@ TEST(ViewStateStorage, AbsurdValuesAreMadeSound) {
     }
 
     std::string many = "/f 3 -1 0 0 -1 1000";
-    for (int i = 0; i < 1000; ++i) many += " " + std::to_string(i) + ",10,1";
+    for (int i = 0; i < 1000; ++i) many.append(" ").append(std::to_string(i)).append(",10,1");
     const TViewStateStorage storage = LoadedFrom(std::string(kHeader) + many + "\n");
     ASSERT_NE(storage.Find("/f"), nullptr);
     ASSERT_EQ(storage.Find("/f")->columns.size(), static_cast<std::size_t>(TViewStateStorage::kMaxColumns));

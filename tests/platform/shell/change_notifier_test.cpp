@@ -85,7 +85,7 @@ protected:
 
 TEST_F(FolderStorm, MoreNamesThanTheBoundArriveAsOneReadingOfTheWholeFolder) {
     notifier.ChangeDispatchDelay = 1000;  // long enough for the whole queue to be read first
-    for (std::size_t i = 0; i <= TPendingChanges::kMostNames; ++i) MakeFolders(folder / ("f" + std::to_string(i)));
+    for (std::size_t i = 0; i <= TPendingChanges::kMostNames; ++i) MakeFolders(folder / NumberedName("f", i));
     ASSERT_TRUE(WaitUntil([&] { return !recorder.deliveries.empty(); }, 10000));
     EXPECT_TRUE(recorder.deliveries.front().everything);
     EXPECT_TRUE(recorder.deliveries.front().names.empty());
