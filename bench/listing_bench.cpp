@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "fresh_process.h"
 #include "platform/explorer/folder_browser.h"
 #include "window/mask.h"
 
@@ -119,21 +120,8 @@ long PeakResidentBytes() {
 // In a fresh process: peak resident size after listing the folder, less the peak after listing
 // an empty one.
 long MemoryAboveEmpty(const std::string& self, const std::string& empty, const std::string& folder) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeFds[1], 1);
-        ::execl(self.c_str(), self.c_str(), "--memory", empty.c_str(), folder.c_str(), nullptr);
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    char buffer[64] = {};
-    const ssize_t length = ::read(pipeFds[0], buffer, sizeof buffer - 1);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return length > 0 ? std::atol(buffer) : -1;
+    const std::string output = OutputOfFreshProcess(self, {"--memory", empty, folder});
+    return output.empty() ? -1 : std::atol(output.c_str());
 }
 
 int MeasureMemory(const std::string& empty, const std::string& folder) {

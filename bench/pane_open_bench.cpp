@@ -18,11 +18,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
-#include <sys/wait.h>
 #include <type_traits>
-#include <unistd.h>
 #include <vector>
 
+#include "fresh_process.h"
 #include "platform/explorer/explorer_pane.h"
 
 namespace {
@@ -109,21 +108,8 @@ int MeasureInThisProcess(const std::string& what, const std::string& empty, cons
 
 double MeasureInFreshProcess(const std::string& self, const std::string& what, const std::string& empty,
                              const std::string& folder) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) return -1;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::dup2(pipeFds[1], 1);
-        ::execl(self.c_str(), self.c_str(), "--measure", what.c_str(), empty.c_str(), folder.c_str(), nullptr);
-        ::_exit(127);
-    }
-    ::close(pipeFds[1]);
-    char buffer[64] = {};
-    const ssize_t length = ::read(pipeFds[0], buffer, sizeof buffer - 1);
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return length > 0 ? std::atof(buffer) : -1;
+    const std::string output = OutputOfFreshProcess(self, {"--measure", what, empty, folder});
+    return output.empty() ? -1 : std::atof(output.c_str());
 }
 
 }  // namespace
