@@ -11,7 +11,7 @@ namespace {
 constexpr int kEntries = 60;
 constexpr time_t kFirstTime = 1'600'000'000;
 
-std::string EntryName(int i) { return "f" + std::to_string(100 + i); }
+std::string EntryName(int i) { return NumberedName("f", 100 + i); }
 
 void SetModified(const std::string& path, time_t seconds) {
     const timespec times[2] = {{0, UTIME_OMIT}, {seconds, 0}};
