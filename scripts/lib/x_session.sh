@@ -27,6 +27,15 @@ start_x_session() {
     sleep 1
 }
 
+# Points HOME and the XDG base folders into the folder, so that the user's own folders, settings
+# and drives stay out of the run.
+#   use_temp_home FOLDER
+use_temp_home() {
+    mkdir -p "$1/home/Desktop"
+    export HOME="$1/home" XDG_CONFIG_HOME="$1/home/config" XDG_DATA_HOME="$1/home/data" \
+        XDG_CACHE_HOME="$1/home/cache" XDG_STATE_HOME="$1/home/state"
+}
+
 stop_x_session() { kill "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; }
 
 now_us() { echo $(( $(date +%s%N) / 1000 )); }

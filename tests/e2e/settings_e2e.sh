@@ -18,6 +18,7 @@ cp "$program" "$work/bin/kivroFile2"
 data="$work/bin/data"
 
 start_x_session "$work"
+use_temp_home "$work"
 
 export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS=detect_leaks=1

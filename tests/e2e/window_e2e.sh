@@ -18,10 +18,7 @@ echo "hello" > "$work/tree/notes.txt"
 
 start_x_session "$work"
 
-# The user's own folders and drives stay out of the run.
-mkdir -p "$work/home/Desktop"
-export HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" \
-    XDG_CACHE_HOME="$work/home/cache" XDG_STATE_HOME="$work/home/state"
+use_temp_home "$work"
 export QT_QPA_PLATFORM=xcb
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/x11_leaks.supp"
