@@ -27,10 +27,13 @@ std::string JoinPath(const std::string& folder, std::string_view name) {
 }
 
 // Names the folder's ".hidden" file lists, one per line, as other Linux file managers read it.
+// Read only when it is a regular file of sane size: anyone who may write the folder could put a
+// pipe or a device under that name, and a blocking read would hold the listing for good.
 std::unordered_set<std::string> HiddenNames(const std::string& folder) {
     std::unordered_set<std::string> names;
-    const std::string text = ReadWholeFile(JoinPath(folder, ".hidden")).value_or("");
-    for (const std::string_view name : SplitNonEmpty(text, '\n')) names.emplace(name);
+    const TDataFileRead hidden = ReadDataFile(JoinPath(folder, ".hidden"));
+    if (hidden.outcome != TDataFileRead::Outcome::Read) return names;
+    for (const std::string_view name : SplitNonEmpty(hidden.bytes, '\n')) names.emplace(name);
     return names;
 }
 

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/framework/message_box.h"
@@ -90,6 +91,18 @@ TEST(FolderBrowser, HiddenItemsAreListedOnlyWithFoHidden) {
     probe.browser.SetFileObjects(foFolders);
     ASSERT_TRUE(WaitUntil([&] { return probe.finished == 3; }));
     EXPECT_TRUE(probe.Names().empty());
+}
+
+// Anyone who may write a folder may put a pipe under the name ".hidden": the listing goes on
+// without waiting for a writer that never comes.
+TEST(FolderBrowser, AHiddenListThatIsAPipeIsPassedOver) {
+    TempFolder folder;
+    WriteTextFile(folder / "shown", "");
+    ASSERT_EQ(::mkfifo((folder / ".hidden").c_str(), 0600), 0);
+    Probe probe;
+    ASSERT_TRUE(probe.Browse(folder.Path()));
+    EXPECT_EQ(probe.Names(), (std::set<std::string>{"shown"}));
+    EXPECT_TRUE(probe.browser.ListingError().empty());
 }
 
 TEST(FolderBrowser, ListsLinksAndNamesOfEveryKind) {
