@@ -986,7 +986,7 @@ void TVirtualExplorerEasyListview::PaintRow(QPainter& painter, int row, const QR
             const QRect iconRect(rect.left() + kMargin, rect.top() + (rect.height() - 16) / 2, 16, 16);
             icon.paint(&painter, iconRect);
             const QRect textRect = rect.adjusted(16 + 2 * kMargin, 0, -kMargin, 0);
-            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(name, Qt::ElideMiddle, textRect.width()));
+            painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, captions_.Fit(font(), name, Qt::ElideMiddle, textRect.width()));
             break;
         }
         case elsTile: {
@@ -997,7 +997,7 @@ void TVirtualExplorerEasyListview::PaintRow(QPainter& painter, int row, const QR
             const QString lines[] = {name, Text(TypeName(item)), Text(ColumnText(ColumnKind::Size, item))};
             for (int i = 0; i < 3; ++i) {
                 painter.drawText(QRect(textRect.left(), textRect.top() + i * line, textRect.width(), line),
-                                 Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(lines[i], Qt::ElideRight, textRect.width()));
+                                 Qt::AlignLeft | Qt::AlignVCenter, captions_.Fit(font(), lines[i], Qt::ElideRight, textRect.width()));
             }
             break;
         }
@@ -1016,14 +1016,13 @@ void TVirtualExplorerEasyListview::PaintRow(QPainter& painter, int row, const QR
             const QRect textRect(rect.left() + kMargin, iconRect.bottom() + kMargin, rect.width() - 2 * kMargin,
                                  rect.bottom() - iconRect.bottom() - kMargin);
             painter.drawText(textRect, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                             metrics.elidedText(name, Qt::ElideMiddle, textRect.width() * std::max(1, textRect.height() / metrics.height())));
+                             captions_.Fit(font(), name, Qt::ElideMiddle, textRect.width() * std::max(1, textRect.height() / metrics.height())));
             break;
         }
     }
 }
 
 void TVirtualExplorerEasyListview::PaintDetailsRow(QPainter& painter, const TNamespace& item, const QRect& rect) {
-    const QFontMetrics metrics = fontMetrics();
     for (int visual = 0; visual < header_->count(); ++visual) {
         const int logical = header_->logicalIndex(visual);
         if (header_->isSectionHidden(logical)) continue;
@@ -1037,7 +1036,7 @@ void TVirtualExplorerEasyListview::PaintDetailsRow(QPainter& painter, const TNam
         const QRect textRect = cell.adjusted(kMargin, 0, -kMargin, 0);
         const QString text = Text(ColumnText(column.kind, item));
         painter.drawText(textRect, (column.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
-                         metrics.elidedText(text, Qt::ElideRight, textRect.width()));
+                         captions_.Fit(font(), text, Qt::ElideRight, textRect.width()));
     }
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/explorer/elided_captions.h"
 #include "platform/explorer/folder_browser.h"
 #include "platform/explorer/incremental_search.h"
 #include "platform/explorer/item_icons.h"
@@ -282,6 +283,7 @@ private:
     TPaneOrder order_;
     TPaneLayout layout_;
     ItemIcons icons_;
+    ElidedCaptions captions_;
     TThumbnails thumbnails_{QSize(96, 96)};
     int groupingColumn_ = -1;
     int focusedColumn_ = -1;

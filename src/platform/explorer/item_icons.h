@@ -7,6 +7,9 @@
 #include <QHash>
 #include <QIcon>
 #include <QString>
+#include <array>
+#include <string>
+#include <unordered_map>
 
 #include "platform/shell/shell_item.h"
 
@@ -21,5 +24,11 @@ public:
     QIcon IconFor(const TNamespace& item);
 
 private:
+    QIcon FileIconFor(const TNamespace& item);
+    QIcon Picture(const QString& name, const QString& generic, int standIn);
+
     QHash<QString, QIcon> cache_;
+    // The icon of each file name met, for plain files and for links apart: a file's type is judged
+    // by its whole name against every glob pattern, which painting cannot afford for each row.
+    std::array<std::unordered_map<std::string, QIcon>, 2> fileIcons_;
 };

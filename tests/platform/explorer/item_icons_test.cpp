@@ -75,4 +75,23 @@ TEST(ItemIcons, LinkedAndPlainItemsKeepTheirOwnPictures) {
     }
 }
 
+// An entry re-read under the same name may have become something else (a file replaced by a
+// folder, a link, a link whose target went away): it gets the picture of what it is now, the one
+// a fresh session would give it, not the one remembered for its name.
+TEST(ItemIcons, AnEntryThatChangesGetsThePictureOfWhatItIsNow) {
+    QIcon::setThemeSearchPaths({});
+    QIcon::setFallbackSearchPaths({});
+    QIcon::setThemeName(QString());
+    const TNamespace states[] = {FileNamed("report"), FileNamed("report", true), FileNamed("report", false, false, true),
+                                 FileNamed("report", false, true), FileNamed("report", true, false, true)};
+    ItemIcons icons;
+    for (const bool again : {false, true}) {
+        for (const TNamespace& state : states) {
+            EXPECT_EQ(Picture(icons.IconFor(state)), Picture(ItemIcons().IconFor(state)))
+                << "folder " << state.IsFolder() << ", link " << state.Facts().isLink << ", broken "
+                << state.Facts().isBrokenLink << ", again " << again;
+        }
+    }
+}
+
 }  // namespace
