@@ -39,6 +39,21 @@
 
 namespace {
 
+bool IsModifierKey(int key) {
+    switch (key) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_AltGr:
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R:
+        case Qt::Key_CapsLock:
+        case Qt::Key_Mode_switch: return true;
+        default: return false;
+    }
+}
+
 constexpr int kMargin = 4;
 constexpr qint64 kFlushInterval = 40;  // milliseconds
 constexpr int kFlushChunk = 12288;     // items joining the order per turn
@@ -894,7 +909,9 @@ void TVirtualExplorerEasyListview::keyPressEvent(QKeyEvent* event) {
         TypeIncrementalSearch(event->text())) {
         return;
     }
-    search_.Clear();
+    // Shift and the other modifiers arrive as keys of their own while a name is typed ("_",
+    // capitals): only another key starts the typed text anew.
+    if (!IsModifierKey(event->key())) search_.Clear();
     QAbstractScrollArea::keyPressEvent(event);
 }
 

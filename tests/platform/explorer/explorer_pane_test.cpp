@@ -486,7 +486,8 @@ TEST(ExplorerPaneListing, RowsStayConsistentThroughLargeListingsAndRefreshes) {
 // Typing a whole name in a large folder selects that item, with a comparator like the program's
 // (the item selected so far never matches) and with the search starting at the top or at the
 // focus. A search that looked at every row outlasted the pause that starts a new text, so the
-// text began anew at each key and a wrong item ended up selected.
+// text began anew at each key and a wrong item ended up selected. The name is typed as a keyboard
+// sends it: "_" comes after a press of Shift, which must not start the text anew either.
 TEST(ExplorerPaneSearch, TypingAWholeNameInALargeFolderSelectsIt) {
     TempFolder folder;
     for (int i = 0; i < 20000; ++i) {
@@ -521,7 +522,15 @@ TEST(ExplorerPaneSearch, TypingAWholeNameInALargeFolderSelectsIt) {
         pane.IncrementalSearchResetTime = c.resetTime;
         pane.ClearSelection();
         QTest::keyClick(&pane, Qt::Key_Escape);  // a new text
-        QTest::keyClicks(&pane, "file_19999");
+        for (const char typed : std::string("file_19999")) {
+            if (typed == '_') {
+                QTest::keyPress(&pane, Qt::Key_Shift, Qt::ShiftModifier);
+                QTest::keyClick(&pane, typed, Qt::ShiftModifier);
+                QTest::keyRelease(&pane, Qt::Key_Shift);
+            } else {
+                QTest::keyClick(&pane, typed);
+            }
+        }
         EXPECT_EQ(pane.FirstSelectedNameInFolder(), "file_19999.txt") << "from the focus " << c.fromFocus;
         EXPECT_EQ(pane.FocusItem().Caption(), "file_19999.txt") << "from the focus " << c.fromFocus;
     }
