@@ -3,7 +3,6 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QToolBar>
-#include <filesystem>
 #include <functional>
 #include <QFileInfo>
 #include <QIcon>
@@ -62,12 +61,6 @@ void SetDataFiles() {
 constexpr int kViewStateVersion = 4;
 
 bool HaveDataFolder() { return !DataDir.empty(); }
-
-// By the path's bytes: a data folder whose name is not valid UTF-8 still has its files found.
-bool FileExists(const std::string& fileName) {
-    std::error_code error;
-    return std::filesystem::exists(fileName, error);
-}
 
 // Runs one step of a load or a save; an error it raises is kept for one message at the end and
 // the next step still runs.

@@ -1,12 +1,11 @@
 #include "config/layout_store.h"
 
 #include <QWidget>
-#include <filesystem>
 #include <memory>
-#include <system_error>
 
 #include "config/xml/xml_file.h"
 #include "platform/framework/exceptions.h"
+#include "platform/framework/save_file.h"
 #include "platform/shell/shell_item.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"
@@ -23,11 +22,6 @@ constexpr std::string_view kLayout = "layout";
 constexpr std::string_view kTab = "tab";
 constexpr std::string_view kFavoritesRoot = "favorites";
 constexpr std::string_view kFavorite = "favorite";
-
-bool FileExists(const std::string& fileName) {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(fileName), error);
-}
 
 // Element names arrive lowered from the reader, so they compare exactly here.
 bool IsElement(const TXMLNode* node, std::string_view elementName) { return node->Name() == elementName; }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <sys/stat.h>
@@ -190,6 +191,11 @@ void SaveFileAtomically(const std::string& fileName, std::string_view bytes) {
         RaiseCreateError(fileName, error);
     }
     SyncFolder(FolderOf(fileName));
+}
+
+bool FileExists(const std::string& fileName) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(fileName), error);
 }
 
 std::optional<std::string> ReadWholeFile(const std::string& fileName) {

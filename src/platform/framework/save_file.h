@@ -26,6 +26,10 @@ std::string KeepWhenReplaced(const std::string& fileName);
 // The whole content of the file, or nothing when it is missing or cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& fileName);
 
+// Whether anything stands at the path, a dangling link aside; by the path's bytes, so a name that
+// is not valid UTF-8 is found too.
+bool FileExists(const std::string& fileName);
+
 // The largest data file read: the program writes a few hundred short lines at most.
 constexpr std::size_t kLargestDataFile = std::size_t{64} << 20;
 
