@@ -76,6 +76,15 @@ void TEasyItem::SetSelected(bool selected) {
     pane_->NotifySelectionChanged();
 }
 
+bool TEasyItem::Focused() const { return pane_ != nullptr && index_ >= 0 && pane_->focus_ == index_; }
+
+void TEasyItem::SetFocused(bool focused) {
+    if (!pane_ || focused == Focused()) return;
+    pane_->focus_ = focused ? index_ : -1;
+    pane_->anchorRow_ = focused ? pane_->order_.RowOf(index_) : -1;
+    pane_->viewport()->update();
+}
+
 std::string TEasyItem::Caption() const { return pane_ ? pane_->Model().At(index_).DisplayName() : std::string(); }
 
 bool TEasyItem::PointOnItem(QPoint contentPoint) const {

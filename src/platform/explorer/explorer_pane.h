@@ -59,6 +59,9 @@ public:
     int Index() const { return index_; }  // in the pane's model
     bool Selected() const;
     void SetSelected(bool selected);
+    // The focused item is where keyboard moves and Shift ranges start.
+    bool Focused() const;
+    void SetFocused(bool focused);
     std::string Caption() const;
     // Whether a point in the pane's content coordinates lies on the item.
     bool PointOnItem(QPoint contentPoint) const;
