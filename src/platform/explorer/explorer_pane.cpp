@@ -462,6 +462,7 @@ void TVirtualExplorerEasyListview::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateHeader();
     Relayout();
+    if (rowKeptVisible_ >= 0 && rowKeptVisible_ < order_.RowCount()) EnsureRowVisible(rowKeptVisible_);
 }
 
 QPoint TVirtualExplorerEasyListview::ScrollOffset() const {
@@ -473,6 +474,10 @@ QPoint TVirtualExplorerEasyListview::ContentPoint(QPoint viewportPoint) const { 
 void TVirtualExplorerEasyListview::EnsureRowVisible(int row) {
     const QRect rect = layout_.RowRect(row);
     if (rect.isEmpty()) return;
+    // A scroll bar that the new range calls for appears on the next turn of the event loop and
+    // narrows the viewport, which moves the rows: the row is brought into view again then.
+    if (rowKeptVisible_ < 0) QTimer::singleShot(0, this, [this] { rowKeptVisible_ = -1; });
+    rowKeptVisible_ = row;
     const QRect visible(ScrollOffset(), viewport()->size());
     if (rect.left() < visible.left()) horizontalScrollBar()->setValue(rect.left());
     if (rect.right() > visible.right()) horizontalScrollBar()->setValue(rect.right() - visible.width() + 1);

@@ -295,6 +295,7 @@ private:
     int focus_ = -1;              // model index
     int anchorRow_ = -1;
     int listColumnWidth_ = 0;
+    int rowKeptVisible_ = -1;  // brought into view this turn of the event loop
     int cursorKind_ = crDefault;
     QElapsedTimer lastFlush_;
     bool flushScheduled_ = false;
