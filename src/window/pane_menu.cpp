@@ -3,9 +3,9 @@
 // those keys keep working in a pane after the actions were given other shortcuts.
 
 #include <QToolButton>
+#include <vector>
 
 #include "config/app_manager.h"
-#include "platform/explorer/properties_dialog.h"
 #include "platform/shell/file_clipboard.h"
 #include "window/main_form.h"
 
@@ -26,7 +26,8 @@ TMenuItem& RadioItem(TMenuItem& submenu, const char* caption, int tag, int group
 
 // The view items of one menu, in view-style order.
 std::vector<TMenuItem*> AddViewItems(TForm1& form, TMenuItem& submenu, const char* thumbnailsCaption) {
-    const char* const captions[] = {"Icons", "Small Icons", "List", "Details", thumbnailsCaption, "Tile", "Film Strip", "Grid"};
+    const char* const captions[] = {"Icons",          "Small Icons", "List",       "Details",
+                                    thumbnailsCaption, "Tile",        "Film Strip", "Grid"};
     std::vector<TMenuItem*> items;
     for (int view = 0; view < 8; ++view) {
         TMenuItem& item = RadioItem(submenu, captions[view], view);

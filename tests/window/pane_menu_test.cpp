@@ -126,7 +126,8 @@ TEST_F(PaneMenus, ThePaneMenuShowsItsItemsInOrderWithTheirKeys) {
     for (const char* hidden : {"Grouping/Toggle Groups", "Actions/Rename Tab\tAlt+R", "Grouping/"}) {
         EXPECT_FALSE(Holds(shown, hidden)) << hidden;
     }
-    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), [](const std::string& t) { return t.rfind("View/", 0) == 0; }), 8);
+    const auto inView = [](const std::string& text) { return text.rfind("View/", 0) == 0; };
+    EXPECT_EQ(std::count_if(shown.begin(), shown.end(), inView), 8);
 }
 
 TEST_F(PaneMenus, EveryViewComesFromBothMenusAndEachMenuTicksTheViewShown) {
@@ -316,7 +317,9 @@ TEST_F(PaneMenus, GroupingCommandsGroupChangeTheColumnStopAndRefuse) {
 TEST_F(PaneMenus, PaneKeysReachTheirCommandsAndOwnKeysOutliveNewShortcuts) {
     TempFolder hotkeys;
     std::map<std::string, TShortCut> defaults;
-    for (int i = 0; i < form->Actions.Count(); ++i) defaults[form->Actions.Item(i).Name] = form->Actions.Item(i).ShortCut;
+    for (int i = 0; i < form->Actions.Count(); ++i) {
+        defaults[form->Actions.Item(i).Name] = form->Actions.Item(i).ShortCut;
+    }
     WriteTextFile(hotkeys / "hotkeys.xml",
                   "<hotkeys><hotkey name=\"New Tab\" hotkey=\"Ctrl+Shift+1\" />"
                   "<hotkey name=\"Refresh\" hotkey=\"Ctrl+Shift+2\" />"
@@ -475,7 +478,7 @@ TEST_F(PaneMenus, UpSelectsTheFolderLeftOnceTheParentIsListed) {
     while (row < pane->RowCount() && pane->ItemAtRow(row) != left) ++row;
     ASSERT_EQ(row, 400);
     const QRect visible(pane->ScrollOffset(), pane->viewport()->size());
-    EXPECT_TRUE(visible.contains(pane->Layout().RowRect(row))) << visible.x() << "," << visible.y() << " " << visible.width() << "x" << visible.height() << " row " << pane->Layout().RowRect(row).x() << "," << pane->Layout().RowRect(row).y() << " " << pane->Layout().RowRect(row).width() << "x" << pane->Layout().RowRect(row).height();
+    EXPECT_TRUE(visible.contains(pane->Layout().RowRect(row)));
 
     // Another folder chosen before the parent was listed: nothing of the Up is selected there,
     // even in the parent itself.
