@@ -498,6 +498,16 @@ TEST_F(PaneMenus, UpSelectsTheFolderLeftOnceTheParentIsListed) {
     ASSERT_TRUE(WaitUntil([&] { return !AppManager->IsUpDirPending(); }));
     EXPECT_TRUE(pane->ItemForPath(tree / "zz").Selected());
 
+    // A folder left that the parent's listing leaves out: nothing is selected and nothing waits.
+    MakeFolders(tree / ".hidden");
+    const TFileObjects objects = pane->FileObjects();
+    ListAndWait(pane, [&] { pane->BrowseToPath(tree / ".hidden"); });
+    ListAndWait(pane, [&] { pane->SetFileObjects(foFolders | foNonFolders); });
+    ListAndWait(pane, [&] { form->UpDirectoryExecute(); });
+    EXPECT_FALSE(AppManager->IsUpDirPending());
+    EXPECT_EQ(pane->SelectionCount(), 0);
+    ListAndWait(pane, [&] { pane->SetFileObjects(objects); });
+
     // On the desktop nothing is listed, so nothing waits.
     ListAndWait(pane, [&] { pane->BrowseTo(TNamespace::Desktop()); });
     form->UpDirectoryExecute();
