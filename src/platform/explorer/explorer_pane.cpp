@@ -198,6 +198,7 @@ void TVirtualExplorerEasyListview::FolderShown(const TNamespace& folder) {
     focus_ = -1;
     anchorRow_ = -1;
     thumbnails_.CancelPending();
+    rowKeptVisible_ = -1;  // a row of the folder left
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }
