@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QToolBar>
+#include <QWindow>
 #include <functional>
 #include <QFileInfo>
 #include <QIcon>
@@ -14,6 +15,7 @@
 #include "config/command_line.h"
 #include "config/data_folder.h"
 #include "config/filter_history.h"
+#include "config/group_by_menu.h"
 #include "config/hotkeys_file.h"
 #include "config/layout_store.h"
 #include "config/prefs_store.h"
@@ -164,6 +166,35 @@ void TAppManager::SetupButtons() {
 void TAppManager::RealignSideToolbars() {
     Form1->ToolbarDockChanged(Form1->DrivesToolbar);
     Form1->ToolbarDockChanged(Form1->LauncherToolbar);
+}
+
+// Only the window system is told: changing the widget's flags would re-create the native window,
+// which hides it and lets the window manager place it anew.
+void TAppManager::SetAlwaysOnTop(bool onTop) {
+    TForm1& form = *Form1;
+    Qt::WindowFlags flags = form.windowFlags();
+    if (flags.testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
+    flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+    QWindow* native = form.windowHandle();
+    if (native == nullptr) {
+        form.setWindowFlags(flags);  // nothing shown yet: the flag goes with the first showing
+        return;
+    }
+    const QRect geometry = form.geometry();
+    form.overrideWindowFlags(flags);
+    native->setFlags(flags);
+    if (form.geometry() != geometry) form.setGeometry(geometry);
+}
+
+void TAppManager::BuildGroupByMenu() {
+    TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+    if (pane == nullptr) return;
+    std::vector<TGroupByColumn> columns;
+    for (TEasyColumn column = pane->FirstVisibleColumn(); column && columns.size() < 10;
+         column = pane->NextVisibleColumn(column)) {
+        columns.push_back({column.Caption(), column.Index()});
+    }
+    FillGroupByItems(GroupByItems, *Form1->GroupByNone, columns, pane->Grouped(), pane->GroupingColumn());
 }
 
 void TAppManager::StartTimers() {

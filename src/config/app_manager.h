@@ -27,6 +27,11 @@ public:
     // Image-only speed buttons, each with its image pair from the window's TinyImages.
     void SetupButtons();
 
+    // Puts the main window above other windows, or back among them, where it stands.
+    void SetAlwaysOnTop(bool onTop);
+    // Gives the pane menu's group-by items the active pane's visible columns.
+    void BuildGroupByMenu();
+
     // Lays the drive bar and then the launcher bar out for their docks.
     void RealignSideToolbars();
 
@@ -44,6 +49,7 @@ public:
     bool IsUpDirPending() const { return UpDirPending; }
     void ClearUpDirPending() { UpDirPending = false; }
     std::string GetReselectName() const { return ReselectName; }
+    void SetReselectName(std::string name) { ReselectName = std::move(name); }
     void SetItemMiddleDown() { ItemMiddleDown = true; }
     void ClearItemMiddleDown() { ItemMiddleDown = false; }
     bool IsItemMiddleDown() const { return ItemMiddleDown; }

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "config/app_manager.h"
 #include "config/stored_value.h"
 #include "config/xml/xml_file.h"
 #include "platform/framework/message_box.h"
@@ -188,14 +189,6 @@ void CentreOnScreen(TForm1& form) {
     form.move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }
 
-// Changing the flag re-creates the native window, which hides it; only a real change does that.
-void SetStaysOnTop(QWidget& window, bool onTop) {
-    if (window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop) return;
-    const bool visible = window.isVisible();
-    window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible) window.show();
-}
-
 void SetHiddenFilesShown(TVirtualExplorerEasyListview& pane, bool shown) {
     const TFileObjects objects = pane.FileObjects();
     pane.SetFileObjects(shown ? objects | foHidden : objects & ~foHidden);
@@ -369,7 +362,9 @@ void TKivroSettings::Apply() {
     const bool hidden = GetValue("ShowHiddenFiles");
     SetHiddenFilesShown(*form.Browser1, hidden);
     SetHiddenFilesShown(*form.Browser2, hidden);
-    SetStaysOnTop(form, GetValue("AlwaysOnTop"));
+    const bool onTop = GetValue("AlwaysOnTop");
+    AppManager->SetAlwaysOnTop(onTop);
+    if (TAction* action = form.Actions.Find("AlwaysOnTop")) action->Checked = onTop;
 }
 
 int TKivroSettings::Find(std::string_view name) const { return FindByName(Items, name); }

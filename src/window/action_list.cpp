@@ -68,7 +68,7 @@ const ActionRow kActions[] = {
     {"DeleteFavorite", "DeleteFavorite", "", 0, "Delete selected favorite.", &TForm1::DeleteFavoriteExecute},
     {"DeleteLayout", "DeleteLayout", "", 0, "Delete selected layout.", &TForm1::DeleteLayoutExecute},
     {"AlwaysOnTop", "Always On Top", kCuts, FKey(1, scShift),
-     "With this enabled, kivroFile will always be on top of all over windows.", nullptr},
+     "With this enabled, kivroFile will always be on top of all over windows.", &TForm1::AlwaysOnTopExecute},
     {"DuplicateTabFromTabBar", "Duplicate Tab", "", 0, "", &TForm1::DuplicateTabFromTabBarExecute},
     {"CloseTabFromTabBar", "Close Tab", "", 0, "", &TForm1::CloseTabFromTabBarExecute},
     {"CycleFontSize", "Cycle Font Size", kCuts, ShortCut(vkAdd, scCtrl),
@@ -92,6 +92,7 @@ void TForm1::MakeActions() {
         action.Hint = row.hint;
         if (row.handler != nullptr) action.OnExecute = [this, handler = row.handler](TAction*) { (this->*handler)(); };
     }
+    Actions.Find("ChangeView")->OnExecute = [this](TAction* sender) { ChangeViewExecute(sender->Tag); };
     const std::pair<QToolButton*, const char*> boundButtons[] = {
         {ViewBitBtn, "CycleView"},           {spawnNewBitBtn, "SpawnNewTab"},     {goForwardBitBtn, "HistoryForward"},
         {goBackBitBtn, "HistoryBack"},       {SaveLayoutsBitBtn, "SaveLayout"},   {SaveFavoritesBitBtn, "AddToFavorites"},

@@ -246,6 +246,14 @@ void TForm1::FocusBrowser(int index, bool force, bool firstTime) {
     trace::ExitMethod("Form1.FocusBrowser");
 }
 
+// The action's tick follows the switch.
+void TForm1::AlwaysOnTopExecute() {
+    Settings->SetValue("AlwaysOnTop", !Settings->GetValue("AlwaysOnTop"));
+    const bool onTop = Settings->GetValue("AlwaysOnTop");
+    AppManager->SetAlwaysOnTop(onTop);
+    Actions.Find("AlwaysOnTop")->Checked = onTop;
+}
+
 int TForm1::InactiveIndex() const { return ActiveBrowserIdx == 1 ? 2 : 1; }
 
 void TForm1::FormCloseQuery(bool& canClose) {

@@ -86,6 +86,7 @@ public:
     // Runs before any part of the window is destroyed.
     void FormDestroy();
     void ApplicationCloseExecute();
+    void AlwaysOnTopExecute();
     // The desktop session ends: the exit save runs and the program quits, whatever else the
     // switches say about closing.
     void SessionEnding();
@@ -181,10 +182,53 @@ public:
     void EmptyRecycleExecute();
     void VirtualShellNewMenuCreateNewFile(TVirtualShellNewMenu* sender, const std::string& item, std::string& targetPath);
 
+    // View, sort and grouping of the active pane from the menus; the menus' opening handlers
+    // tick what the pane shows.
+    void ChangeViewExecute(int view);
+    void SortOrderClick(TMenuItem* sender);
+    void GroupingArrangeBy(TMenuItem* sender);
+    void GroupingArrangeByNone();
+    void ViewBitBtnContextPopup();
+
     TPopupMenu BrowserPopup;
+    // "View" submenu, by view style (Tag 0 to 7).
+    TMenuItem* IconsViewOption = nullptr;
+    TMenuItem* SmallIconsViewOption = nullptr;
+    TMenuItem* ListViewOpton = nullptr;
+    TMenuItem* ReportViewOption = nullptr;
+    TMenuItem* ThumbnailsViewOption = nullptr;
+    TMenuItem* TileViewOption = nullptr;
+    TMenuItem* FilmstripViewOption = nullptr;
+    TMenuItem* GridViewOption = nullptr;
+    TMenuItem* SortAscendingMenuItem = nullptr;
+    TMenuItem* SortDescendingMenuItem = nullptr;
+    TMenuItem* SortNoneMenuItem = nullptr;
+    TMenuItem* GroupByNone = nullptr;
+    TMenuItem* ExpandAll = nullptr;
+    TMenuItem* CollapseAll = nullptr;
+    TMenuItem* ToggleGroups = nullptr;  // never shown: holds whether the active pane is grouped
+    TMenuItem* CloseTab1 = nullptr;
+    TMenuItem* ab1 = nullptr;            // New Tab
+    TMenuItem* abThisFolder1 = nullptr;  // Duplicate Tab
     TMenuItem* NewFolderMenuItem = nullptr;
+    TMenuItem* EmptyRecycleBin1 = nullptr;
+    TMenuItem* OpenDOSwindow1 = nullptr;
+    TMenuItem* RenameTab1 = nullptr;  // never shown; its key works while a pane has the focus
     TMenuItem* PasteMenuItem = nullptr;
+    TMenuItem* RefreshView = nullptr;
+    TMenuItem* ComputerPropertySheet1 = nullptr;
     TVirtualShellNewMenu* VirtualShellNewMenu = nullptr;
+
+    // The view button's menu, by view style.
+    TPopupMenu ViewPopup;
+    TMenuItem* IconsViewDDOption = nullptr;
+    TMenuItem* SmallIconsViewDDOption = nullptr;
+    TMenuItem* ListViewDDOption = nullptr;
+    TMenuItem* ReportViewDDOption = nullptr;
+    TMenuItem* ThumbnailsViewDDOption = nullptr;
+    TMenuItem* TileViewDDOption = nullptr;
+    TMenuItem* FilmStripViewDDOption = nullptr;
+    TMenuItem* GridViewDDOption = nullptr;
 
     // The layouts and favourites tool bars: every command starts from its list's text.
     void LayoutsListSelect();
@@ -214,6 +258,7 @@ private:
     void MakeTabMenu();
     void MakeMainMenu();
     void MakePaneMenu();
+    void MakeViewPopup();
     void MakeShellBars();
     void BindTabEvents();
     void BindPaneEvents(TVirtualExplorerEasyListview* pane);
@@ -232,3 +277,5 @@ extern QToolBar* Toolbars[9];
 extern int ActiveBrowserIdx;
 // The panes by number, 1 and 2 (entry 0 is unused).
 extern TVirtualExplorerEasyListview* Browsers[3];
+// The pane menu's ten group-by items, given the active pane's visible columns when it opens.
+extern TMenuItem* GroupByItems[10];

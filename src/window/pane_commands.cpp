@@ -1,60 +1,18 @@
-// The commands given to the active pane: New Folder, Paste and Folder Properties with the pane
-// menu's opening (what may be made or pasted where) and the New menu's target folder; view, sort,
-// grouping, font size, refresh, up, history, focus and the recycle bin.
+// The commands given to the active pane: New Folder, Paste and Folder Properties and the New
+// menu's target folder; view, sort, grouping, font size, refresh, up, history, focus and the
+// recycle bin.
 
 #include "config/app_manager.h"
 #include "platform/explorer/properties_dialog.h"
-#include "platform/shell/file_clipboard.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
 #include "window/shell_utils.h"
 
-void TForm1::MakePaneMenu() {
-    TAction* properties = Actions.Find("FolderProperties");
-    TMenuItem& items = BrowserPopup.Items;
-    NewFolderMenuItem = &items.Add("New Folder", ShortCut('F', scAlt));
-    NewFolderMenuItem->OnClick = [this](TMenuItem*) { CreateNewFolderExecute(); };
-    PasteMenuItem = &items.Add("Paste", ShortCut('V', scCtrl));
-    PasteMenuItem->OnClick = [this](TMenuItem*) { PasteMenuItemClick(); };
-    items.Add("-");
-    items.AddAction(*properties);
-    BrowserPopup.OnPopup = [this](TPopupMenu*) { BrowserPopupPopup(); };
-    for (TVirtualExplorerEasyListview* pane : {Browser1, Browser2}) {
-        pane->PopupMenu = &BrowserPopup;
-        keys_->SetPopupMenu(pane, &BrowserPopup);
-    }
-
-    VirtualShellNewMenu = new TVirtualShellNewMenu(this);
-    VirtualShellNewMenu->NewFolderItem = true;
-    VirtualShellNewMenu->NewShortcutItem = true;
-    VirtualShellNewMenu->WarnOnOverwrite = true;
-    VirtualShellNewMenu->OnCreateNewFile = [this](TVirtualShellNewMenu* sender, const std::string& item,
-                                                  std::string& targetPath) {
-        VirtualShellNewMenuCreateNewFile(sender, item, targetPath);
-    };
-    // What the menu made is shown selected in the active pane, and a folder is renamed in place.
-    VirtualShellNewMenu->OnItemCreated = [](const std::string& made, bool isFolder) {
-        TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
-        if (isFolder) {
-            pane->EditWhenListed(made);
-        } else {
-            pane->BrowseToPath(made, true);
-        }
-    };
-}
-
-// New Folder and Paste are offered only where new items may be made.
-void TForm1::BrowserPopupPopup() {
-    const TNamespace& folder = Browsers[ActiveBrowserIdx]->CurrentFolder();
-    const bool makeable = folder.CopyAllowed() || folder.IsDesktopFolder();
-    NewFolderMenuItem->Enabled = makeable;
-    PasteMenuItem->Enabled = makeable && ClipboardHasFiles();
-}
-
+// In the folder the active pane shows, as the New menu does: the selected tab may hold another
+// folder after it was closed, or none at all.
 void TForm1::CreateNewFolderExecute() {
-    const int tab = TabSet->TabIndex();
-    if (tab < 0 || tab >= static_cast<int>(TabSet->FullPaths().size())) return;
-    Browsers[ActiveBrowserIdx]->NewFolderInPath(TabSet->FullPaths()[static_cast<std::size_t>(tab)]);
+    TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+    pane->NewFolderInPath(pane->CurrentFolder().FileSystemFolder());
 }
 
 void TForm1::PasteMenuItemClick() { Browsers[ActiveBrowserIdx]->PasteIntoCurrentFolder(); }
@@ -66,6 +24,8 @@ void TForm1::VirtualShellNewMenuCreateNewFile(TVirtualShellNewMenu*, const std::
 }
 
 // ---- view, sort, grouping, font size, refresh, up, history, focus, recycle bin --------------------
+
+void TForm1::ChangeViewExecute(int view) { Browsers[ActiveBrowserIdx]->SetView(view); }
 
 // Icons, Small Icons, List, Details, Thumbnails, Tile, Film Strip and round again; Grid, reached
 // only from the view menus, goes on to Icons as Film Strip does.
@@ -79,6 +39,40 @@ void TForm1::CycleSortOrderExecute() {
     TEasyColumn column = Browsers[ActiveBrowserIdx]->FocusedColumnOrFirst();
     if (!column) return;
     column.SetSortDirection(column.SortDirection() == esdAscending ? esdDescending : esdAscending);
+}
+
+void TForm1::SortOrderClick(TMenuItem* sender) {
+    Browsers[ActiveBrowserIdx]->FocusedColumnOrFirst().SetSortDirection(static_cast<TEasySortDirection>(sender->Tag));
+}
+
+// The item's Tag is the column to group by, -1 for none. "None" keeps the grouping column, so
+// grouping again without a column choice comes back to it.
+void TForm1::GroupingArrangeBy(TMenuItem* sender) {
+    TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+    const int column = sender->Tag;
+    if (column == -1) {
+        pane->SetGrouped(false);
+        GroupByNone->SetChecked(true);
+        return;
+    }
+    if (pane->Grouped() && pane->GroupingColumn() == column) return;
+    if (!pane->Grouped()) {
+        pane->SetGrouped(true);
+        ToggleGroups->Checked = true;
+        ExpandAll->Enabled = CollapseAll->Enabled = true;
+    }
+    sender->SetChecked(true);
+    pane->SetGroupingColumn(column);
+    if (pane->GroupingColumn() != column) GroupingArrangeByNone();  // the pane refused the column
+}
+
+void TForm1::GroupingArrangeByNone() {
+    TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+    pane->SetGrouped(false);
+    pane->SetGroupingColumn(-1);
+    ToggleGroups->Checked = false;
+    ExpandAll->Enabled = CollapseAll->Enabled = false;
+    GroupByNone->SetChecked(true);
 }
 
 void TForm1::EnableGroupingExecute() {
@@ -98,10 +92,16 @@ void TForm1::CycleFontSizeExecute() {
 
 void TForm1::RefreshBrowserExecute() { Browsers[ActiveBrowserIdx]->RefreshFolder(); }
 
+// The folder left is selected once the parent is listed (BrowserEnumFinished). On the desktop
+// nothing is listed, so nothing is left waiting.
 void TForm1::UpDirectoryExecute() {
     trace::AddSeparator();
+    TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+    const std::string left = pane->CurrentFolder().ParsingName();
+    pane->BrowseUpOneLevel();
+    if (pane->CurrentFolder().ParsingName() == left) return;
+    AppManager->SetReselectName(left);
     AppManager->SetUpDirPending();
-    Browsers[ActiveBrowserIdx]->BrowseUpOneLevel();
 }
 
 void TForm1::HistoryBackExecute() {

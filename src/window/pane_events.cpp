@@ -108,15 +108,34 @@ int TForm1::BrowserIncrementalSearch(TEasyItem item, const std::string& text) {
     return typed.compare(cut, Qt::CaseInsensitive);
 }
 
-// Menus of the panes arrive with the menu issue; the pane is made active here already.
+// Before the pane's menu shows: it belongs to the pane it was opened on, and its grouping and
+// view items tell that pane's state.
 void TForm1::BrowserContextPopup(TVirtualExplorerEasyListview* sender, QPoint, bool&) {
     FocusBrowser(sender->Tag, false, false);
+    AppManager->BuildGroupByMenu();
+    TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+    ToggleGroups->Checked = pane->Grouped();
+    ExpandAll->Enabled = CollapseAll->Enabled = ToggleGroups->Checked;
+    CheckRadioItemByTag(*IconsViewOption->Parent, pane->View());
 }
 
-// The status bar arrives with its own issue.
-void TForm1::BrowserEnumFinished(FolderBrowser*) {}
+// After Up, the folder that was left is selected once the parent is listed.
+void TForm1::BrowserEnumFinished(FolderBrowser* sender) {
+    if (sender != Browsers[ActiveBrowserIdx] || !AppManager->IsUpDirPending()) return;
+    AppManager->ClearUpDirPending();
+    TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+    TEasyItem left = pane->ItemForPath(AppManager->GetReselectName());
+    if (!left) return;
+    pane->ClearSelection();
+    left.SetSelected(true);
+    left.SetFocused(true);
+    left.ScrollIntoView();
+}
 
 void TForm1::BrowserRootRebuild(FolderBrowser* sender) {
+    // Another folder in the active pane before the parent was listed: the folder left by Up is
+    // no longer what the user looks for.
+    if (sender == Browsers[ActiveBrowserIdx]) AppManager->ClearUpDirPending();
     try {
         GlobalChangeNotifier().SetControlWatchFolder(sender, sender->CurrentFolder().ParsingName());
     } catch (...) {

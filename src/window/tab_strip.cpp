@@ -48,7 +48,10 @@ void TDblClickTabControl::InternalAddTab(const std::string& shortName, const std
 void TDblClickTabControl::DuplicateTab(int index) {
     if (index < 0 || index >= TabCount()) return;
     const std::size_t i = static_cast<std::size_t>(index);
-    InternalAddTab(shortPaths_[i], fullPaths_[i], pidls_[i]);
+    // Copies: adding the tab grows the very lists the names are read from.
+    const std::string shortName = shortPaths_[i];
+    const std::string fullPath = fullPaths_[i];
+    InternalAddTab(shortName, fullPath, pidls_[i]);
 }
 
 void TDblClickTabControl::MoveTab(int from, int to) {

@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <memory>
 
+#include "config/app_manager.h"
 #include "config/stored_value.h"
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"
@@ -246,7 +247,8 @@ TEST(SettingsStore, ChangedSwitchesAndTheLastLayoutSurviveASaveAndALoad) {
 // The main window, made afresh for each test; the stores reach it through Form1.
 class SettingsWindow : public testing::Test {
 protected:
-    SettingsWindow() : form(std::make_unique<TForm1>()) {}
+    SettingsWindow() : form(std::make_unique<TForm1>()) { AppManager = &manager; }
+    ~SettingsWindow() override { AppManager = nullptr; }
 
     void ShowAndSettle() {
         form->show();
@@ -258,6 +260,7 @@ protected:
     TempFolder folder;
     std::string file = folder / "settings.xml";
     std::unique_ptr<TForm1> form;
+    TAppManager manager;
 };
 
 TEST_F(SettingsWindow, LoadPlacesTheWindowAndASaveWritesTheSameBack) {

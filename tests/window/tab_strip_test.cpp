@@ -73,6 +73,19 @@ TEST_F(TabStrip, TheFirstTabIsSelectedSilentlyAndLaterOnesLeaveTheSelection) {
     EXPECT_EQ(changes[0].sender, nullptr);
 }
 
+// Each copy lands at a count where the lists must grow: the copy is made from the tab itself,
+// not from where the tab was before they grew.
+TEST_F(TabStrip, DuplicatingCopiesTheTabAlsoWhenTheListsMustGrow) {
+    Add({"a-rather-long-folder-name-that-is-not-kept-inline"});
+    for (int copies = 1; copies <= 8; ++copies) {
+        strip.DuplicateTab(0);
+        ASSERT_EQ(strip.TabCount(), copies + 1);
+        EXPECT_EQ(strip.ShortPaths().back(), strip.ShortPaths().front());
+        EXPECT_EQ(strip.FullPaths().back(), strip.FullPaths().front());
+        EXPECT_EQ(strip.Caption(copies), strip.Caption(0));
+    }
+}
+
 TEST_F(TabStrip, MovesTabsInAllListsAndTheMovedTabLosesTheSelection) {
     const struct {
         int from;

@@ -76,6 +76,15 @@ void TEasyItem::SetSelected(bool selected) {
     pane_->NotifySelectionChanged();
 }
 
+bool TEasyItem::Focused() const { return pane_ != nullptr && index_ >= 0 && pane_->focus_ == index_; }
+
+void TEasyItem::SetFocused(bool focused) {
+    if (!pane_ || focused == Focused()) return;
+    pane_->focus_ = focused ? index_ : -1;
+    pane_->anchorRow_ = focused ? pane_->order_.RowOf(index_) : -1;
+    pane_->viewport()->update();
+}
+
 std::string TEasyItem::Caption() const { return pane_ ? pane_->Model().At(index_).DisplayName() : std::string(); }
 
 bool TEasyItem::PointOnItem(QPoint contentPoint) const {
@@ -189,6 +198,7 @@ void TVirtualExplorerEasyListview::FolderShown(const TNamespace& folder) {
     focus_ = -1;
     anchorRow_ = -1;
     thumbnails_.CancelPending();
+    rowKeptVisible_ = -1;  // a row of the folder left
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }
@@ -453,6 +463,7 @@ void TVirtualExplorerEasyListview::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     UpdateHeader();
     Relayout();
+    if (rowKeptVisible_ >= 0 && rowKeptVisible_ < order_.RowCount()) EnsureRowVisible(rowKeptVisible_);
 }
 
 QPoint TVirtualExplorerEasyListview::ScrollOffset() const {
@@ -464,6 +475,10 @@ QPoint TVirtualExplorerEasyListview::ContentPoint(QPoint viewportPoint) const { 
 void TVirtualExplorerEasyListview::EnsureRowVisible(int row) {
     const QRect rect = layout_.RowRect(row);
     if (rect.isEmpty()) return;
+    // A scroll bar that the new range calls for appears on the next turn of the event loop and
+    // narrows the viewport, which moves the rows: the row is brought into view again then.
+    if (rowKeptVisible_ < 0) QTimer::singleShot(0, this, [this] { rowKeptVisible_ = -1; });
+    rowKeptVisible_ = row;
     const QRect visible(ScrollOffset(), viewport()->size());
     if (rect.left() < visible.left()) horizontalScrollBar()->setValue(rect.left());
     if (rect.right() > visible.right()) horizontalScrollBar()->setValue(rect.right() - visible.width() + 1);

@@ -59,6 +59,9 @@ public:
     int Index() const { return index_; }  // in the pane's model
     bool Selected() const;
     void SetSelected(bool selected);
+    // The focused item is where keyboard moves and Shift ranges start.
+    bool Focused() const;
+    void SetFocused(bool focused);
     std::string Caption() const;
     // Whether a point in the pane's content coordinates lies on the item.
     bool PointOnItem(QPoint contentPoint) const;
@@ -292,6 +295,7 @@ private:
     int focus_ = -1;              // model index
     int anchorRow_ = -1;
     int listColumnWidth_ = 0;
+    int rowKeptVisible_ = -1;  // brought into view this turn of the event loop
     int cursorKind_ = crDefault;
     QElapsedTimer lastFlush_;
     bool flushScheduled_ = false;

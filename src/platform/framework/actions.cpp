@@ -1,6 +1,8 @@
 #include "platform/framework/actions.h"
 
+#include <QActionGroup>
 #include <QMenu>
+#include <map>
 
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
@@ -51,6 +53,20 @@ TMenuItem& TMenuItem::AddAction(TAction& action) {
     return item;
 }
 
+void TMenuItem::SetChecked(bool checked) {
+    Checked = checked;
+    if (!checked || !RadioItem || Parent == nullptr) return;
+    for (const auto& sibling : Parent->Items) {
+        if (sibling.get() != this && sibling->RadioItem && sibling->GroupIndex == GroupIndex) sibling->Checked = false;
+    }
+}
+
+void CheckRadioItemByTag(TMenuItem& submenu, int tag) {
+    for (const auto& item : submenu.Items) {
+        if (item->RadioItem) item->Checked = item->Tag == tag;
+    }
+}
+
 void TMenuItem::Click() {
     if (Action != nullptr) {
         Action->Execute();
@@ -75,7 +91,19 @@ TMenuItem* TPopupMenu::FindShortCut(TShortCut shortCut) { return shortCut == 0 ?
 
 namespace {
 
+// Radio items of one group share an exclusive group within their submenu, so the menu shows
+// them as the choice they are.
+QActionGroup* RadioGroup(QMenu& target, std::map<int, QActionGroup*>& groups, int groupIndex) {
+    QActionGroup*& group = groups[groupIndex];
+    if (group == nullptr) {
+        group = new QActionGroup(&target);
+        group->setExclusive(true);
+    }
+    return group;
+}
+
 void FillMenu(QMenu& target, TMenuItem& source) {
+    std::map<int, QActionGroup*> radioGroups;
     for (const auto& item : source.Items) {
         if (!item->Visible) continue;
         if (item->Caption == "-") {
@@ -93,9 +121,10 @@ void FillMenu(QMenu& target, TMenuItem& source) {
         }
         QAction* action = target.addAction(text);
         action->setEnabled(item->IsEnabled());
-        const bool checked = item->Action != nullptr ? item->Action->Checked : item->Checked;
-        action->setCheckable(checked);
+        const bool checked = item->IsChecked();
+        action->setCheckable(checked || item->RadioItem);
         action->setChecked(checked);
+        if (item->RadioItem) RadioGroup(target, radioGroups, item->GroupIndex)->addAction(action);
         TMenuItem* clicked = item.get();
         QObject::connect(action, &QAction::triggered, &target, [clicked] { clicked->Click(); });
     }

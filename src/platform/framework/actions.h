@@ -48,6 +48,9 @@ public:
     bool Visible = true;
     bool Enabled = true;
     bool Checked = false;
+    // Radio items of one submenu with the same group index exclude each other.
+    bool RadioItem = false;
+    int GroupIndex = 0;
     std::function<void(TMenuItem* sender)> OnClick;
     std::vector<std::unique_ptr<TMenuItem>> Items;
     TMenuItem* Parent = nullptr;
@@ -56,8 +59,14 @@ public:
     TMenuItem& AddAction(TAction& action);
     TShortCut ShortCut() const { return Action != nullptr ? Action->ShortCut : OwnShortCut; }
     bool IsEnabled() const { return Action != nullptr ? Action->Enabled && Enabled : Enabled; }
+    bool IsChecked() const { return Action != nullptr ? Action->Checked : Checked; }
+    // Checking a radio item unchecks the other radio items of its group in the same submenu.
+    void SetChecked(bool checked);
     void Click();
 };
+
+// Unchecks the submenu's radio items and checks the one whose Tag is `tag`, if any.
+void CheckRadioItemByTag(TMenuItem& submenu, int tag);
 
 class QPoint;
 class QWidget;

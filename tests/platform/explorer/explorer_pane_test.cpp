@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
+
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeDatabase>
@@ -387,6 +389,23 @@ TEST_F(ExplorerPane, BrowsingToAFileSelectsItInItsFolder) {
     EXPECT_EQ(pane.CurrentFolder().ParsingName(), folder.Path());
     EXPECT_EQ(pane.FirstSelectedNameInFolder(), "c9.txt");
     EXPECT_EQ(pane.FocusItem().Caption(), "c9.txt");
+}
+
+// A scroll bar that a smaller pane calls for appears after the item was brought into view, and
+// moves the rows when it narrows the viewport.
+TEST_F(ExplorerPane, AnItemBroughtIntoViewStaysThereWhenTheScrollBarAppears) {
+    for (int i = 0; i < 100; ++i) WriteTextFile(folder / NumberedName("f", 1000 + i), "");
+    pane.resize(2000, 2000);
+    Browse(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return !pane.horizontalScrollBar()->isVisible(); }));
+    const TEasyItem last = pane.ItemForPath(folder / "f1099");
+    // Twelve rows to a column until the bar takes its height, eleven afterwards.
+    const int frame = pane.height() - pane.viewport()->height();
+    pane.resize(300, 12 * pane.Layout().Cell().height() + 1 + frame);
+    last.ScrollIntoView();
+    ASSERT_TRUE(WaitUntil([&] { return pane.horizontalScrollBar()->isVisible(); }));
+    const QRect visible(pane.ScrollOffset(), pane.viewport()->size());
+    EXPECT_TRUE(visible.contains(pane.Layout().RowRect(RowOf(folder / "f1099"))));
 }
 
 TEST_F(ExplorerPane, HiddenColumnsAreLeftOutOfTheVisibleWalk) {
