@@ -10,6 +10,7 @@
 #include "platform/shell/change_notifier.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
+#include "window/status_info.h"
 
 void TForm1::BindPaneEvents(TVirtualExplorerEasyListview* pane) {
     pane->OnMouseDown = [this](TVirtualExplorerEasyListview* sender, TMouseButton button, TShiftState shift, int x, int y) {
@@ -37,6 +38,10 @@ void TForm1::BindPaneEvents(TVirtualExplorerEasyListview* pane) {
     pane->OnRootRebuild = [this](FolderBrowser* sender) { BrowserRootRebuild(sender); };
     pane->OnOLEDragEnter = [this](TVirtualExplorerEasyListview* sender) { Browser1OLEDragEnter(sender); };
     pane->OnOLEDragEnd = [this](TVirtualExplorerEasyListview* sender) { Browser1OLEDragEnd(sender); };
+    pane->OnItemSelectionsChanged = [this](TVirtualExplorerEasyListview* sender) {
+        BrowserItemSelectionsChanged(sender);
+    };
+    pane->OnShellNotify = [this](FolderBrowser* sender) { BrowserShellNotify(sender); };
 }
 
 void TForm1::BrowserMouseDown(TVirtualExplorerEasyListview* sender, TMouseButton, TShiftState, int x, int y) {
@@ -113,8 +118,10 @@ void TForm1::BrowserContextPopup(TVirtualExplorerEasyListview* sender, QPoint, b
     FocusBrowser(sender->Tag, false, false);
 }
 
-// The status bar arrives with its own issue.
-void TForm1::BrowserEnumFinished(FolderBrowser*) {}
+// Whichever pane finished, the bar shows the active one.
+void TForm1::BrowserEnumFinished(FolderBrowser*) {
+    if (StatusInfo != nullptr) StatusInfo->UpdateStatus(false, -1);
+}
 
 void TForm1::BrowserRootRebuild(FolderBrowser* sender) {
     try {
