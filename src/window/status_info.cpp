@@ -112,22 +112,12 @@ void TStatusInfo::ShowDiskFree(const DiskFreeAnswer& answer) {
 }
 
 // Sums the sizes the listing already holds: a selection of every item of a large folder costs
-// one pass and no disk access.
+// one pass through memory and no disk access. Every listed item has its shell item, so the sum
+// is the whole selection's.
 void TStatusInfo::UpdateSelection(int) {
-    TVirtualExplorerEasyListview* pane = ActivePane();
+    const TVirtualExplorerEasyListview* pane = ActivePane();
     const int count = pane->SelectionCount();
-    if (count == 0) {
-        SelectedCount = 0;
-        SelectionText.clear();
-        return;
-    }
-    std::int64_t bytes = 0;
-    for (TEasyItem item = pane->FirstSelectedItem(); item; item = pane->NextSelectedItem(item)) {
-        const TNamespace* shellItem = pane->ItemNamespace(item);
-        if (shellItem == nullptr) break;
-        bytes += shellItem->FileSize();
-    }
-    SelectionText = ::SelectionText(count, bytes, QLocale());
+    SelectionText = count == 0 ? std::string() : ::SelectionText(count, pane->SelectedFileSize(), QLocale());
     SelectedCount = count;
 }
 
