@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "platform/framework/save_file.h"
@@ -66,8 +67,19 @@ void DiskFreeQuery::Ask(const std::string& folder) {
 }
 
 // The thread is left to itself: one blocked on a dead mount must not hold up the program's exit.
+// When no thread can be made the question is forgotten, so that a later update asks again.
 void DiskFreeQuery::Start(const std::string& folder) {
     std::weak_ptr<DiskFreeQuery*> weakSelf = self_;
+    try {
+        StartThread(folder, weakSelf);
+    } catch (const std::system_error&) {
+        pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                      [&](const Pending& p) { return p.folder == folder; }),
+                       pending_.end());
+    }
+}
+
+void DiskFreeQuery::StartThread(const std::string& folder, const std::weak_ptr<DiskFreeQuery*>& weakSelf) {
     std::thread([folder, source = CurrentSource(), weakSelf] {
         DiskFreeAnswer answer{folder, VolumeShortName(folder), source(folder)};
         QCoreApplication* application = QCoreApplication::instance();

@@ -47,6 +47,7 @@ private:
     };
 
     void Start(const std::string& folder);
+    static void StartThread(const std::string& folder, const std::weak_ptr<DiskFreeQuery*>& weakSelf);
     void Deliver(const DiskFreeAnswer& answer);
 
     std::vector<Pending> pending_;
