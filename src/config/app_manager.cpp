@@ -30,6 +30,7 @@
 #include "platform/shell/change_notifier.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
+#include "window/status_info.h"
 
 TAppManager* AppManager = nullptr;
 TKivroSettings* Settings = nullptr;
@@ -125,6 +126,11 @@ void TAppManager::Init() {
     SetDataFiles();
     UpdateClosing = false;
     Form1->setWindowTitle(QString::fromLatin1(kCaption));
+    // Made anew for each window: it holds the window's labels. Never freed while the program runs.
+    static std::unique_ptr<TStatusInfo> statusInfo;
+    statusInfo = std::make_unique<TStatusInfo>(Form1->AppStatusBar, Form1->SpTBXLabelItem3, Form1->SpTBXLabelItem2,
+                                               Form1->SpTBXLabelItem1);
+    StatusInfo = statusInfo.get();
 
     Browsers[1] = Form1->Browser1;
     Browsers[2] = Form1->Browser2;

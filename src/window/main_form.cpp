@@ -19,6 +19,7 @@
 #include "platform/text/format.h"
 #include "platform/trace/trace.h"
 #include "window/shell_utils.h"
+#include "window/status_info.h"
 
 TForm1* Form1 = nullptr;
 int ActiveBrowserIdx = 2;
@@ -131,13 +132,7 @@ void TForm1::MakeToolbars() {
     DrivesToolbar->hide();
     LauncherToolbar->hide();
 
-    AppStatusBar = new QStatusBar(this);
-    setStatusBar(AppStatusBar);
-    DosPromptBitBtn = new QToolButton(AppStatusBar);
-    DosPromptBitBtn->setObjectName(QStringLiteral("DosPromptBitBtn"));
-    DosPromptBitBtn->setToolTip(QStringLiteral("DOS Prompt"));
-    DosPromptBitBtn->setAutoRaise(true);
-    AppStatusBar->addWidget(DosPromptBitBtn);
+    MakeStatusBar();
 }
 
 void TForm1::MakeFrames() {
@@ -240,6 +235,7 @@ void TForm1::FocusBrowser(int index, bool force, bool firstTime) {
             TabSet->AddTab(pane->CurrentFolder());
             TabSet->ActivateTab(TabSet->TabCount() - 1);
         }
+        if (StatusInfo != nullptr) StatusInfo->UpdateStatus(false, -1);
     } else {
         trace::Send("first time.. not running some code");
     }

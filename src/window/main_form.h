@@ -16,6 +16,7 @@
 #include "platform/framework/actions.h"
 #include "platform/framework/drop_file_target.h"
 #include "platform/framework/key_dispatch.h"
+#include "platform/framework/label_item.h"
 #include "platform/framework/session_end.h"
 #include "window/tab_strip.h"
 #include "window/thread_timer.h"
@@ -70,6 +71,10 @@ public:
     TVirtualExplorerEasyListview* Browser1 = nullptr;
     TVirtualExplorerEasyListview* Browser2 = nullptr;
     QStatusBar* AppStatusBar = nullptr;
+    TSpTBXLabelItem* SpTBXLabelItem3 = nullptr;  // free space
+    QWidget* DosPromptPanel = nullptr;
+    TSpTBXLabelItem* SpTBXLabelItem2 = nullptr;  // path
+    TSpTBXLabelItem* SpTBXLabelItem1 = nullptr;  // selection and objects
 
     TThreadTimer* FirstTimeTimer = nullptr;
     TThreadTimer* WorkTimer = nullptr;
@@ -136,6 +141,13 @@ public:
     void PathBoxInvalidEntry(TVirtualExplorerCombobox* sender, const std::string& text);
     void CycleFocusExecute();
     void ToggleSecondPaneExecute();
+
+    // The status bar.
+    void BrowserItemSelectionsChanged(TVirtualExplorerEasyListview* sender);
+    void BrowserShellNotify(FolderBrowser* sender);
+    void OpenDOSPromptExecute();
+    void PastePathToClipboardExecute();
+    void SpTBXLabelItem2Click();
 
     // The menu bar and the tool bars' visibility and lock.
     void ToggleToolbarClick(TMenuItem* item);
@@ -252,6 +264,7 @@ protected:
 
 private:
     void MakeToolbars();
+    void MakeStatusBar();
     void MakeFrames();
     void MakeTimers();
     void MakeActions();

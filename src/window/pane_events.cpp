@@ -10,6 +10,7 @@
 #include "platform/shell/change_notifier.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
+#include "window/status_info.h"
 
 void TForm1::BindPaneEvents(TVirtualExplorerEasyListview* pane) {
     pane->OnMouseDown = [this](TVirtualExplorerEasyListview* sender, TMouseButton button, TShiftState shift, int x, int y) {
@@ -37,6 +38,10 @@ void TForm1::BindPaneEvents(TVirtualExplorerEasyListview* pane) {
     pane->OnRootRebuild = [this](FolderBrowser* sender) { BrowserRootRebuild(sender); };
     pane->OnOLEDragEnter = [this](TVirtualExplorerEasyListview* sender) { Browser1OLEDragEnter(sender); };
     pane->OnOLEDragEnd = [this](TVirtualExplorerEasyListview* sender) { Browser1OLEDragEnd(sender); };
+    pane->OnItemSelectionsChanged = [this](TVirtualExplorerEasyListview* sender) {
+        BrowserItemSelectionsChanged(sender);
+    };
+    pane->OnShellNotify = [this](FolderBrowser* sender) { BrowserShellNotify(sender); };
 }
 
 void TForm1::BrowserMouseDown(TVirtualExplorerEasyListview* sender, TMouseButton, TShiftState, int x, int y) {
@@ -119,8 +124,10 @@ void TForm1::BrowserContextPopup(TVirtualExplorerEasyListview* sender, QPoint, b
     CheckRadioItemByTag(*IconsViewOption->Parent, pane->View());
 }
 
-// After Up, the folder that was left is selected once the parent is listed.
+// The bar shows the active pane whichever pane finished; after Up, the folder that was left is
+// selected once the parent is listed in the active pane.
 void TForm1::BrowserEnumFinished(FolderBrowser* sender) {
+    if (StatusInfo != nullptr) StatusInfo->UpdateStatus(false, -1);
     if (sender != Browsers[ActiveBrowserIdx] || !AppManager->IsUpDirPending()) return;
     AppManager->ClearUpDirPending();
     TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];

@@ -66,13 +66,18 @@ TEST_F(MainForm, SpeedButtonsShowOnlyAnImageThatLightensUnderThePointer) {
     EXPECT_EQ(form->PathToolbarCaption->text(), "Path ");
 }
 
-// Browses the pane and waits until it has listed the folder.
+// Browses the pane and waits until it has listed the folder; the window's own handler still runs.
 void BrowseAndWait(TVirtualExplorerEasyListview* pane, const std::string& path) {
     int finished = 0;
-    pane->OnEnumFinished = [&](FolderBrowser*) { ++finished; };
+    const FolderBrowser::TBrowserEvent own = pane->OnEnumFinished;
+    pane->OnEnumFinished = [&](FolderBrowser* sender) {
+        if (own) own(sender);
+        ++finished;
+    };
     pane->BrowseToPath(path);
-    ASSERT_TRUE(WaitUntil([&] { return finished > 0; }));
-    pane->OnEnumFinished = nullptr;
+    const bool listed = WaitUntil([&] { return finished > 0; });
+    pane->OnEnumFinished = own;
+    ASSERT_TRUE(listed);
 }
 
 TEST_F(MainForm, TabsFollowTheActivePaneAndFocusFindsOrAddsTabs) {

@@ -659,6 +659,15 @@ std::vector<std::string> TVirtualExplorerEasyListview::SelectedPathList() const 
     return paths;
 }
 
+std::int64_t TVirtualExplorerEasyListview::SelectedFileSize() const {
+    std::int64_t total = 0;
+    const int count = std::min(Model().Count(), static_cast<int>(selected_.size()));
+    for (int index = 0; index < count; ++index) {
+        if (selected_[static_cast<std::size_t>(index)]) total += Model().At(index).FileSize();
+    }
+    return total;
+}
+
 std::string TVirtualExplorerEasyListview::FirstSelectedParsingName() const {
     const auto self = const_cast<TVirtualExplorerEasyListview*>(this);
     const TEasyItem item = self->FirstSelectedItem();

@@ -144,6 +144,9 @@ public:
     void ClearSelection();
     void SelectAll();
     std::vector<std::string> SelectedPathList() const;
+    // The selected items' own sizes added up (a folder counts 0), in listing order: the same sum
+    // as a walk in display order, but one pass through memory instead of a jump per item.
+    std::int64_t SelectedFileSize() const;
     std::string FirstSelectedParsingName() const;
     std::string FirstSelectedNameInFolder() const;
     TEasyItem ItemForPath(const std::string& parsingName);

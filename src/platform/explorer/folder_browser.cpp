@@ -86,6 +86,13 @@ void FolderBrowser::RefreshFolder() {
     StartListing(job_ && job_->purpose == JobPurpose::Browse ? JobPurpose::Browse : JobPurpose::Refresh);
 }
 
+std::int64_t FolderBrowser::FolderSize() const {
+    if (!IsFileSystemPath(currentFolder_.ParsingName())) return 0;
+    std::int64_t total = 0;
+    for (int i = 0; i < model_.Count(); ++i) total += model_.At(i).FileSize();
+    return total;
+}
+
 void FolderBrowser::CancelJob() {
     if (job_) job_->cancelled = true;
     job_.reset();

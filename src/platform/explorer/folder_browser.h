@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -66,6 +67,9 @@ public:
     void RefreshFolder();
 
     int ItemCount() const { return model_.Count(); }
+    // The sizes of the entries directly in the folder (folders count 0, as in the Size column),
+    // taken from the items listed: nothing is read from the disk. 0 outside the file system.
+    std::int64_t FolderSize() const;
     const TFolderModel& Model() const { return model_; }
     TFolderModel& Model() { return model_; }
 

@@ -1,0 +1,46 @@
+#include "platform/framework/label_item.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QMouseEvent>
+
+#include "platform/framework/application.h"
+
+TSpTBXLabelItem::TSpTBXLabelItem(QWidget* parent) : QLabel(parent) { setTextFormat(Qt::PlainText); }
+
+void TSpTBXLabelItem::SetCaptionGlow(TSpTBXGlowDirection glow) {
+    glow_ = glow;
+    ShowGlow();
+}
+
+void TSpTBXLabelItem::SetCaptionGlowColor(const QColor& color) {
+    glowColor_ = color;
+    ShowGlow();
+}
+
+// A soft shadow of the text, shifted to the bottom right, is the glow.
+void TSpTBXLabelItem::ShowGlow() {
+    if (glow_ == gldNone) {
+        setGraphicsEffect(nullptr);
+        return;
+    }
+    auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
+    if (effect == nullptr) {
+        effect = new QGraphicsDropShadowEffect(this);
+        effect->setOffset(1, 1);
+        effect->setBlurRadius(4);
+        setGraphicsEffect(effect);
+    }
+    effect->setColor(glowColor_);
+}
+
+void TSpTBXLabelItem::mousePressEvent(QMouseEvent* event) {
+    pressed_ = event->button() == Qt::LeftButton;
+    QLabel::mousePressEvent(event);
+}
+
+void TSpTBXLabelItem::mouseReleaseEvent(QMouseEvent* event) {
+    const bool click = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    QLabel::mouseReleaseEvent(event);
+    if (click && OnClick) GuardedCall([this] { OnClick(); });
+}
