@@ -28,6 +28,7 @@
 #include "platform/shell/change_notifier.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
+#include "window/mask_info.h"
 
 TAppManager* AppManager = nullptr;
 TKivroSettings* Settings = nullptr;
@@ -124,6 +125,10 @@ void TAppManager::Init() {
     UpdateClosing = false;
     Form1->setWindowTitle(QString::fromLatin1(kCaption));
 
+    static std::unique_ptr<TMaskInfo> maskInfo;  // lives to the end of the program
+    maskInfo = std::make_unique<TMaskInfo>(Form1->FilterBox);
+    MaskInfo = maskInfo.get();
+
     Browsers[1] = Form1->Browser1;
     Browsers[2] = Form1->Browser2;
     Form1->Browser1->SetActive(true);
@@ -142,7 +147,11 @@ void TAppManager::Init() {
     }
 
     SetupButtons();
+    // Both panes start unfiltered; pane 1 is the active one from here on.
+    ActiveBrowserIdx = 2;
+    MaskInfo->ApplyMask({}, false);
     ActiveBrowserIdx = 1;
+    MaskInfo->ApplyMask({}, false);
     GlobalChangeNotifier().RegisterControlWatch(Form1->Browser1);
     GlobalChangeNotifier().RegisterControlWatch(Form1->Browser2);
     TabSpawned = false;

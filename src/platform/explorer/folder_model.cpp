@@ -68,15 +68,20 @@ void TFolderModel::Replace(int index, TNamespace item) {
     Notify({.kind = FolderModelChange::Kind::Changed, .first = index});
 }
 
-void TFolderModel::Remove(std::vector<int> indices) {
-    if (indices.empty()) return;
+void TFolderModel::Remove(std::vector<int> indices) { Take(std::move(indices)); }
+
+std::vector<TNamespace> TFolderModel::Take(std::vector<int> indices) {
+    std::vector<TNamespace> taken;
+    if (indices.empty()) return taken;
     std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    taken.reserve(indices.size());
     std::size_t next = 0;
     std::size_t kept = 0;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         if (next < indices.size() && static_cast<std::size_t>(indices[next]) == i) {
             ++next;
+            taken.push_back(std::move(items_[i]));
             continue;
         }
         if (kept != i) items_[kept] = std::move(items_[i]);
@@ -85,6 +90,7 @@ void TFolderModel::Remove(std::vector<int> indices) {
     items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.end());
     RebuildIndex();
     Notify({.kind = FolderModelChange::Kind::Removed, .removed = std::move(indices)});
+    return taken;
 }
 
 void TFolderModel::Clear() {

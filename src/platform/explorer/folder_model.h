@@ -22,6 +22,7 @@ class TFolderModel {
 public:
     int Count() const { return static_cast<int>(items_.size()); }
     const TNamespace& At(int index) const { return items_[static_cast<std::size_t>(index)]; }
+    const std::vector<TNamespace>& Items() const { return items_; }
     // The index of the item with this name within the folder, or -1. O(1).
     int IndexOf(std::string_view nameInFolder) const;
     // The name an item is found by: its name within its folder (a volume's mount point).
@@ -34,6 +35,8 @@ public:
     int Capacity() const { return static_cast<int>(items_.capacity()); }
     void Replace(int index, TNamespace item);
     void Remove(std::vector<int> indices);
+    // Removes the items at these indices and hands them over, in ascending index order.
+    std::vector<TNamespace> Take(std::vector<int> indices);
     void Clear();
 
     // Told of every change after it was made.
