@@ -34,10 +34,11 @@ struct FolderBrowser::Job {
     int error = 0;
     std::vector<std::string> missing;  // Change: entries to take out
     // Readmit: the next item to ask about (listed ones first, then held-back ones), the answers
-    // that differ from before, and whether they were applied.
+    // that differ from before, and how far it got.
     std::size_t next = 0;
     std::vector<int> refusedListed;
     std::vector<int> admittedHeldBack;
+    bool judged = false;
     bool applied = false;
 };
 
@@ -313,7 +314,7 @@ void FolderBrowser::Pump() {
 // together once all are in, so the pane changes once.
 void FolderBrowser::PumpReadmission() {
     const std::shared_ptr<Job> job = job_;
-    if (!job->applied) {
+    if (!job->judged) {
         QElapsedTimer slice;
         slice.start();
         const std::size_t listed = static_cast<std::size_t>(model_.Count());
@@ -331,7 +332,16 @@ void FolderBrowser::PumpReadmission() {
             if (wasListed && !allowed) job->refusedListed.push_back(at);
             if (!wasListed && allowed) job->admittedHeldBack.push_back(at);
         }
+        job->judged = true;
+        SchedulePump();
+        return;
+    }
+    // The answers are applied in a turn of their own, and the views settle in the next: together
+    // they would hold the window up for longer than a frame on a large folder.
+    if (!job->applied) {
         ApplyReadmission(*job);
+        SchedulePump();
+        return;
     }
     FinishJob();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace {
 
@@ -51,10 +52,19 @@ void TFolderModel::Reserve(int count) {
     }
 }
 
+// Fresh memory costs a page fault per page on first use, which for a large batch outweighs the
+// moves: when the batch's own array has room for everything and this one has not, the items
+// listed so far move into the front of the batch's array instead.
 void TFolderModel::Append(std::vector<TNamespace>&& items) {
     if (items.empty()) return;
     const int first = Count();
-    items_.insert(items_.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    const std::size_t total = items_.size() + items.size();
+    if (items_.capacity() < total && items.capacity() >= total) {
+        items.insert(items.begin(), std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()));
+        items_ = std::move(items);
+    } else {
+        items_.insert(items_.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    }
     if (slots_.size() < items_.size() * 2) {
         RebuildIndex();
     } else {
@@ -70,24 +80,32 @@ void TFolderModel::Replace(int index, TNamespace item) {
 
 void TFolderModel::Remove(std::vector<int> indices) { Take(std::move(indices)); }
 
+// The larger part keeps the array it lies in: when most items go, they are gathered at its front
+// and handed over in it, and the few that stay move to a new one.
 std::vector<TNamespace> TFolderModel::Take(std::vector<int> indices) {
     std::vector<TNamespace> taken;
     if (indices.empty()) return taken;
     std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
-    taken.reserve(indices.size());
+    const bool handOver = indices.size() * 2 > items_.size();
+    std::vector<TNamespace> staying;
+    (handOver ? staying : taken).reserve(handOver ? items_.size() - indices.size() : indices.size());
     std::size_t next = 0;
-    std::size_t kept = 0;
+    std::size_t front = 0;  // where the next item of the part that keeps the array goes
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (next < indices.size() && static_cast<std::size_t>(indices[next]) == i) {
-            ++next;
-            taken.push_back(std::move(items_[i]));
-            continue;
+        const bool goes = next < indices.size() && static_cast<std::size_t>(indices[next]) == i;
+        if (goes) ++next;
+        if (goes == handOver) {
+            if (front != i) items_[front] = std::move(items_[i]);
+            ++front;
+        } else {
+            (handOver ? staying : taken).push_back(std::move(items_[i]));
         }
-        if (kept != i) items_[kept] = std::move(items_[i]);
-        ++kept;
     }
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.end());
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(front), items_.end());
+    if (handOver) {
+        taken = std::exchange(items_, std::move(staying));
+    }
     RebuildIndex();
     Notify({.kind = FolderModelChange::Kind::Removed, .removed = std::move(indices)});
     return taken;
