@@ -1,11 +1,12 @@
 #pragma once
 
-// Hands the key releases of an editable list's edit field to its handler. Enter presses are
+// Hands the key releases of an editable list to its handler. Enter presses are
 // swallowed, so that the list neither adds the typed text to itself nor picks an entry by itself:
 // the handler acts on the release.
 
 #include <QObject>
 #include <functional>
+#include <utility>
 
 #include "platform/framework/input.h"
 
@@ -23,4 +24,5 @@ protected:
 private:
     QComboBox* box_;
     Handler handler_;
+    bool enterDown_ = false;  // an Enter was pressed in the box and not yet released
 };

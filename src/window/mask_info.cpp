@@ -6,6 +6,7 @@
 
 #include "platform/explorer/explorer_pane.h"
 #include "platform/framework/message_box.h"
+#include "platform/trace/trace.h"
 #include "window/main_form.h"
 #include "window/sorted_box.h"
 
@@ -47,6 +48,7 @@ bool TMaskInfo::ApplyMask(const std::string& text, bool force) {
     try {
         mask = std::make_unique<TMask>(pattern);
     } catch (const EMaskException& error) {
+        trace::Send(error.Message());
         MessageDlg(error.Message(), mtError, mbOK);
         return false;
     }

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTest>
@@ -74,8 +75,9 @@ protected:
     static void Settle(int pane) { ASSERT_TRUE(WaitUntil([&] { return !Browsers[pane]->Enumerating(); })); }
 
     static void Type(const char* text) { form->FilterBox->setEditText(QString::fromUtf8(text)); }
+    // The box, not its edit field, takes the keys: it holds the focus for the field.
     static void PressEnter() {
-        QTest::keyClick(form->FilterBox->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(form->FilterBox, Qt::Key_Return);
         Settle(ActiveBrowserIdx);
     }
     static void TypeAndEnter(const char* text) {
@@ -301,6 +303,19 @@ TEST_F(Filter, EnterAndTheButtonAddTheTypedTextOnceAndAChoiceFromTheListAddsNoth
     TypeAndEnter("alpha");
     EXPECT_EQ(ItemsOf(form->FilterBox), (Entries{"Alpha", "alpha", "beta", "ch"}));
 
+    // An Enter released in the box whose press went elsewhere (to close a message box) does
+    // nothing: the filter would be applied again, or a refused one told again, at every Enter.
+    {
+        RecordedMessages messages;
+        Type("[");
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(form->FilterBox, &release);
+        EXPECT_TRUE(messages.texts.empty());
+        Type("ch");
+        QApplication::sendEvent(form->FilterBox, &release);
+        EXPECT_EQ(StateOf(1).applied, "*alpha*");
+    }
+
     // An empty box on Enter or the button clears the filter and adds nothing.
     TypeAndEnter("");
     EXPECT_EQ(StateOf(1).applied, "");
@@ -383,7 +398,7 @@ TEST_F(Filter, FocusFilterFocusesOnlyAShownBoxAndTheMenuShortcutWorksInTheBox) {
     // Ctrl+Alt+F in the box reaches Clear Filter through the box's own menu.
     TypeAndEnter("apple");
     ASSERT_EQ(Listed(1), (Names{"apple.txt", "apple-dir"}));
-    QTest::keyClick(form->FilterBox->lineEdit(), Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
+    QTest::keyClick(form->FilterBox, Qt::Key_F, Qt::ControlModifier | Qt::AltModifier);
     Settle(1);
     EXPECT_EQ(Listed(1), kFolder);
     EXPECT_EQ(BoxText(), "");
