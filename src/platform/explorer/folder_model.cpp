@@ -20,6 +20,7 @@ std::string_view TFolderModel::KeyOf(const TNamespace& item) {
 }
 
 int TFolderModel::IndexOf(std::string_view nameInFolder) const {
+    if (indexStale_) BuildIndex();
     if (slots_.empty()) return -1;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = HashOf(nameInFolder) & mask;; slot = (slot + 1) & mask) {
@@ -29,7 +30,7 @@ int TFolderModel::IndexOf(std::string_view nameInFolder) const {
     }
 }
 
-void TFolderModel::AddToIndex(int index) {
+void TFolderModel::AddToIndex(int index) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = HashOf(KeyOf(items_[static_cast<std::size_t>(index)])) & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
@@ -37,7 +38,8 @@ void TFolderModel::AddToIndex(int index) {
 }
 
 // At most half full, so probes stay short.
-void TFolderModel::RebuildIndex() {
+void TFolderModel::BuildIndex() const {
+    indexStale_ = false;
     const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, items_.size() * 2));
     slots_.assign(size, 0);
     for (int i = 0; i < Count(); ++i) AddToIndex(i);
@@ -46,7 +48,7 @@ void TFolderModel::RebuildIndex() {
 void TFolderModel::Reserve(int count) {
     if (count <= Count()) return;
     items_.reserve(static_cast<std::size_t>(count));
-    if (slots_.size() < static_cast<std::size_t>(count) * 2) {
+    if (!indexStale_ && slots_.size() < static_cast<std::size_t>(count) * 2) {
         slots_.assign(std::bit_ceil(static_cast<std::size_t>(count) * 2), 0);
         for (int i = 0; i < Count(); ++i) AddToIndex(i);
     }
@@ -65,8 +67,8 @@ void TFolderModel::Append(std::vector<TNamespace>&& items) {
     } else {
         items_.insert(items_.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
     }
-    if (slots_.size() < items_.size() * 2) {
-        RebuildIndex();
+    if (indexStale_ || slots_.size() < items_.size() * 2) {
+        ForgetIndex();
     } else {
         for (int i = first; i < Count(); ++i) AddToIndex(i);
     }
@@ -106,7 +108,7 @@ std::vector<TNamespace> TFolderModel::Take(std::vector<int> indices) {
     if (handOver) {
         taken = std::exchange(items_, std::move(staying));
     }
-    RebuildIndex();
+    ForgetIndex();
     Notify({.kind = FolderModelChange::Kind::Removed, .removed = std::move(indices)});
     return taken;
 }
@@ -114,6 +116,7 @@ std::vector<TNamespace> TFolderModel::Take(std::vector<int> indices) {
 void TFolderModel::Clear() {
     std::vector<TNamespace>().swap(items_);
     std::vector<std::int32_t>().swap(slots_);
+    indexStale_ = false;
     Notify({.kind = FolderModelChange::Kind::Cleared});
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 // The items a pane lists, in one flat array with a hash from name to index: lookups by name are
-// O(1), appending a batch is O(batch), removing is O(items) (the index is rebuilt once per call).
+// O(1), appending a batch is O(batch), removing is O(items). An index that a change outgrows is
+// built again at the next lookup, not at once: a filter moves most of a large folder in and out
+// of a model in one step, and nothing may look it up before the next change.
 
 #include <cstdint>
 #include <functional>
@@ -43,10 +45,12 @@ public:
     std::function<void(const FolderModelChange&)> OnChange;
 
 private:
-    void RebuildIndex();
-    void AddToIndex(int index);
+    void ForgetIndex() { indexStale_ = true; }
+    void BuildIndex() const;
+    void AddToIndex(int index) const;
     void Notify(const FolderModelChange& change) const;
 
     std::vector<TNamespace> items_;
-    std::vector<std::int32_t> slots_;  // open addressing: index + 1, 0 = empty
+    mutable std::vector<std::int32_t> slots_;  // open addressing: index + 1, 0 = empty
+    mutable bool indexStale_ = false;          // slots_ is built again before the next lookup
 };
