@@ -30,6 +30,7 @@
 #include "platform/shell/change_notifier.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
+#include "window/mask_info.h"
 #include "window/status_info.h"
 
 TAppManager* AppManager = nullptr;
@@ -132,6 +133,10 @@ void TAppManager::Init() {
                                                Form1->SpTBXLabelItem1);
     StatusInfo = statusInfo.get();
 
+    static std::unique_ptr<TMaskInfo> maskInfo;  // lives to the end of the program
+    maskInfo = std::make_unique<TMaskInfo>(Form1->FilterBox);
+    MaskInfo = maskInfo.get();
+
     Browsers[1] = Form1->Browser1;
     Browsers[2] = Form1->Browser2;
     Form1->Browser1->SetActive(true);
@@ -150,7 +155,11 @@ void TAppManager::Init() {
     }
 
     SetupButtons();
+    // Both panes start unfiltered; pane 1 is the active one from here on.
+    ActiveBrowserIdx = 2;
+    MaskInfo->ApplyMask({}, false);
     ActiveBrowserIdx = 1;
+    MaskInfo->ApplyMask({}, false);
     GlobalChangeNotifier().RegisterControlWatch(Form1->Browser1);
     GlobalChangeNotifier().RegisterControlWatch(Form1->Browser2);
     TabSpawned = false;

@@ -2,10 +2,7 @@
 // in the list, open a stored one by picking it or by Enter, delete one after asking.
 
 #include <QComboBox>
-#include <QKeyEvent>
-#include <QLineEdit>
 #include <algorithm>
-#include <functional>
 
 #include "config/app_manager.h"
 #include "config/layout_store.h"
@@ -13,37 +10,11 @@
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
 #include "platform/text/format.h"
+#include "window/list_key_filter.h"
 #include "window/main_form.h"
 #include "window/sorted_box.h"
 
 namespace {
-
-// Hands the key releases of a list's edit field to its handler. Enter presses are swallowed, so
-// that the list neither adds the typed text nor picks an entry by itself.
-class ListKeyFilter : public QObject {
-public:
-    using Handler = std::function<void(QObject* sender, int& key, TShiftState shift)>;
-
-    ListKeyFilter(QComboBox* box, Handler handler) : QObject(box), box_(box), handler_(std::move(handler)) {
-        box->lineEdit()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
-        const auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::KeyPress) return KeyCodeOf(keyEvent) == 13;
-        if (keyEvent->isAutoRepeat()) return false;
-        int key = KeyCodeOf(keyEvent);
-        const TShiftState shift = ShiftStateOf(keyEvent->modifiers());
-        GuardedCall([&] { handler_(box_, key, shift); });
-        return false;
-    }
-
-private:
-    QComboBox* box_;
-    Handler handler_;
-};
 
 std::string NameIn(const QComboBox* box) { return box->currentText().toStdString(); }
 

@@ -18,6 +18,7 @@
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"
 #include "platform/trace/trace.h"
+#include "window/mask_info.h"
 #include "window/shell_utils.h"
 #include "window/status_info.h"
 
@@ -52,6 +53,7 @@ TForm1::TForm1() {
         PathBoxInvalidEntry(sender, text);
     };
     MakeLayoutCommands();
+    MakeFilterCommands();
     sessionEnd_ = std::make_unique<TSessionEndWatcher>([this] { SessionEnding(); });
 }
 
@@ -235,6 +237,7 @@ void TForm1::FocusBrowser(int index, bool force, bool firstTime) {
             TabSet->AddTab(pane->CurrentFolder());
             TabSet->ActivateTab(TabSet->TabCount() - 1);
         }
+        MaskInfo->ShowActiveMask();
         if (StatusInfo != nullptr) StatusInfo->UpdateStatus(false, -1);
     } else {
         trace::Send("first time.. not running some code");

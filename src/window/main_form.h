@@ -255,6 +255,19 @@ public:
     void FillLayoutsList();
     void FillFavoritesList();
 
+    // The filter tool bar and the filter commands; each pane lists what passes its own filter.
+    void FilterBoxKeyUp(QObject* sender, int& key, TShiftState shift);
+    void FilterBoxSelect();
+    void ApplyFilterBitBtnClick();
+    void ClearFilterExecute();
+    void ClearFilterListExecute();
+    void DeleteFilterClick();
+    void ToggleActiveFilterExecute();
+    void FocusFilterExecute();
+    void BrowserEnumFolder(FolderBrowser* sender, const TNamespace& item, bool& allowAsChild);
+
+    TPopupMenu FilterPopup;
+
     // Makes a pane the active one: colours, path box, and (unless first) the tab of its folder.
     void FocusBrowser(int index, bool force, bool firstTime);
     int InactiveIndex() const;
@@ -276,6 +289,7 @@ private:
     void BindTabEvents();
     void BindPaneEvents(TVirtualExplorerEasyListview* pane);
     void MakeLayoutCommands();
+    void MakeFilterCommands();
     QToolButton* Button(QToolBar* bar, const char* name, const char* hint);
     QComboBox* EditableBox(QToolBar* bar);
     std::unique_ptr<TVirtualShellHistory> history_;

@@ -34,6 +34,9 @@ void TForm1::BindPaneEvents(TVirtualExplorerEasyListview* pane) {
     pane->OnContextMenu = [this](TVirtualExplorerEasyListview* sender, QPoint point, bool& handled) {
         BrowserContextPopup(sender, point, handled);
     };
+    pane->OnEnumFolder = [this](FolderBrowser* sender, const TNamespace& item, bool& allowAsChild) {
+        BrowserEnumFolder(sender, item, allowAsChild);
+    };
     pane->OnEnumFinished = [this](FolderBrowser* sender) { BrowserEnumFinished(sender); };
     pane->OnRootRebuild = [this](FolderBrowser* sender) { BrowserRootRebuild(sender); };
     pane->OnOLEDragEnter = [this](TVirtualExplorerEasyListview* sender) { Browser1OLEDragEnter(sender); };

@@ -59,7 +59,7 @@ protected:
     }
 
     static void Type(QComboBox* box, const char* text) { box->setEditText(QString::fromUtf8(text)); }
-    static void PressEnter(QComboBox* box) { QTest::keyClick(box->lineEdit(), Qt::Key_Return); }
+    static void PressEnter(QComboBox* box) { QTest::keyClick(box, Qt::Key_Return); }
     // Clicks as the user would, once the foreground tick has set the buttons' state.
     static void Click(QToolButton* button) {
         form->ForegroundTimerTimer(nullptr);

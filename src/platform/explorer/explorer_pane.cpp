@@ -58,7 +58,7 @@ constexpr int kMargin = 4;
 constexpr qint64 kFlushInterval = 40;  // milliseconds
 constexpr int kFlushChunk = 12288;     // items joining the order per turn
 constexpr int kRepaintInterval = 50;   // milliseconds between repaints while a folder comes in
-constexpr qint64 kSettleTurn = 25;     // milliseconds of merging per turn once a listing is in
+constexpr qint64 kSettleTurn = 15;     // milliseconds of merging per turn once a listing is in
 
 std::int64_t NowNs() { return QDateTime::currentMSecsSinceEpoch() * 1'000'000; }
 

@@ -33,6 +33,13 @@ struct FolderBrowser::Job {
     bool ended = false;
     int error = 0;
     std::vector<std::string> missing;  // Change: entries to take out
+    // Readmit: the next item to ask about (listed ones first, then held-back ones), the answers
+    // that differ from before, and how far it got.
+    std::size_t next = 0;
+    std::vector<int> refusedListed;
+    std::vector<int> admittedHeldBack;
+    bool judged = false;
+    bool applied = false;
 };
 
 FolderBrowser::FolderBrowser()
@@ -90,7 +97,21 @@ std::int64_t FolderBrowser::FolderSize() const {
     if (!IsFileSystemPath(currentFolder_.ParsingName())) return 0;
     std::int64_t total = 0;
     for (int i = 0; i < model_.Count(); ++i) total += model_.At(i).FileSize();
+    for (const TNamespace& item : heldBack_.Items()) total += item.FileSize();
     return total;
+}
+
+void FolderBrowser::ReadmitItems() {
+    if (!active_) return;
+    if (job_ && job_->purpose != JobPurpose::Readmit) {
+        RefreshFolder();
+        return;
+    }
+    CancelJob();
+    admissionFailed_ = false;
+    job_ = std::make_shared<Job>(JobPurpose::Readmit, currentFolder_);
+    job_->ended = true;  // nothing to read: every item is here already
+    SchedulePump();
 }
 
 void FolderBrowser::CancelJob() {
@@ -99,6 +120,8 @@ void FolderBrowser::CancelJob() {
     pendingBatches_.clear();
     seen_.clear();
     refused_.clear();
+    nextHeldBack_.clear();
+    heldBackOut_.clear();
 }
 
 // The reader posts to the application object, which outlives every pane; a result whose pane
@@ -109,6 +132,7 @@ void FolderBrowser::StartListing(JobPurpose purpose) {
     admissionFailed_ = false;
     if (purpose == JobPurpose::Browse) {
         model_.Clear();
+        heldBack_.Clear();
         listingError_.clear();
     }
     seen_.assign(static_cast<std::size_t>(model_.Count()), false);
@@ -220,16 +244,38 @@ bool FolderBrowser::Admit(const TNamespace& item) {
     return allow;
 }
 
+// A refused item is kept aside, so that a later change of the program's mind can list it without
+// reading the disk. A whole listing collects them anew; a change updates those kept.
+void FolderBrowser::HoldBack(TNamespace&& item, JobPurpose purpose) {
+    if (purpose != JobPurpose::ChangeNamed) {
+        nextHeldBack_.push_back(std::move(item));
+        return;
+    }
+    const int index = heldBack_.IndexOf(TFolderModel::KeyOf(item));
+    if (index >= 0) {
+        heldBack_.Replace(index, std::move(item));
+    } else {
+        std::vector<TNamespace> one;
+        one.push_back(std::move(item));
+        heldBack_.Append(std::move(one));
+    }
+}
+
 // Admits as many items as fit in one time slice, then lets the event loop run. Items already
 // listed keep their place: they are replaced in place when admitted again, and taken out when the
 // job ends if they were refused or not found again.
 void FolderBrowser::Pump() {
     if (!job_) return;
+    if (job_->purpose == JobPurpose::Readmit) {
+        PumpReadmission();
+        return;
+    }
     const std::shared_ptr<Job> job = job_;
     QElapsedTimer slice;
     slice.start();
     std::vector<TNamespace> accepted;
     const bool updating = job->purpose != JobPurpose::Browse;
+    const bool named = job->purpose == JobPurpose::ChangeNamed;
     while (!pendingBatches_.empty() && slice.nsecsElapsed() < kSliceNanoseconds) {
         std::vector<TNamespace>& batch = pendingBatches_.front();
         std::size_t done = 0;
@@ -240,14 +286,22 @@ void FolderBrowser::Pump() {
             // The handler browsed elsewhere or listed again: the batches went with the old job.
             if (job_ != job) return;
             const int existing = updating ? model_.IndexOf(TFolderModel::KeyOf(item)) : -1;
+            if (!allowed) {
+                if (existing >= 0) refused_.push_back(existing);
+                HoldBack(std::move(item), job->purpose);
+                continue;
+            }
+            if (named) {
+                if (const int held = heldBack_.IndexOf(TFolderModel::KeyOf(item)); held >= 0) {
+                    heldBackOut_.push_back(held);
+                }
+            }
             if (existing < 0) {
-                if (allowed) accepted.push_back(std::move(item));
+                accepted.push_back(std::move(item));
                 if (accepted.size() == kAppendChunk) model_.Append(std::exchange(accepted, {}));
-            } else if (allowed) {
+            } else {
                 if (static_cast<std::size_t>(existing) < seen_.size()) seen_[static_cast<std::size_t>(existing)] = true;
                 model_.Replace(existing, std::move(item));
-            } else {
-                refused_.push_back(existing);
             }
         }
         if (done == batch.size()) {
@@ -264,18 +318,76 @@ void FolderBrowser::Pump() {
     }
 }
 
+// Asks about the items in time slices, as a listing is admitted; the answers are applied
+// together once all are in, so the pane changes once.
+void FolderBrowser::PumpReadmission() {
+    const std::shared_ptr<Job> job = job_;
+    if (!job->judged) {
+        QElapsedTimer slice;
+        slice.start();
+        const std::size_t listed = static_cast<std::size_t>(model_.Count());
+        const std::size_t total = listed + static_cast<std::size_t>(heldBack_.Count());
+        while (job->next < total) {
+            if ((job->next & 63) == 63 && slice.nsecsElapsed() >= kSliceNanoseconds) {
+                SchedulePump();
+                return;
+            }
+            const std::size_t index = job->next++;
+            const bool wasListed = index < listed;
+            const int at = static_cast<int>(wasListed ? index : index - listed);
+            const bool allowed = Admit(wasListed ? model_.At(at) : heldBack_.At(at));
+            if (job_ != job) return;  // the handler browsed elsewhere or listed again
+            if (wasListed && !allowed) job->refusedListed.push_back(at);
+            if (!wasListed && allowed) job->admittedHeldBack.push_back(at);
+        }
+        job->judged = true;
+        SchedulePump();
+        return;
+    }
+    // The answers are applied in a turn of their own, and the views settle in the next: together
+    // they would hold the window up for longer than a frame on a large folder.
+    if (!job->applied) {
+        ApplyReadmission(*job);
+        SchedulePump();
+        return;
+    }
+    FinishJob();
+}
+
+void FolderBrowser::ApplyReadmission(Job& job) {
+    job.applied = true;
+    std::vector<TNamespace> nowRefused = model_.Take(std::exchange(job.refusedListed, {}));
+    std::vector<TNamespace> nowAdmitted = heldBack_.Take(std::exchange(job.admittedHeldBack, {}));
+    heldBack_.Append(std::move(nowRefused));
+    model_.Append(std::move(nowAdmitted));
+}
+
 std::vector<int> FolderBrowser::ItemsToTakeOut(const Job& job) const {
     std::vector<int> out = refused_;
     if (job.purpose == JobPurpose::ChangeNamed) {
         for (const std::string& name : job.missing) {
             if (const int index = model_.IndexOf(name); index >= 0) out.push_back(index);
         }
-    } else if (job.purpose != JobPurpose::Browse) {
+    } else if (job.purpose != JobPurpose::Browse && job.purpose != JobPurpose::Readmit) {
         for (std::size_t i = 0; i < seen_.size(); ++i) {
             if (!seen_[i]) out.push_back(static_cast<int>(i));
         }
     }
     return out;
+}
+
+// A whole listing's refused items replace those held back; a change takes out the ones it
+// admitted and the ones gone from disk.
+void FolderBrowser::SettleHeldBack(const Job& job) {
+    if (job.purpose == JobPurpose::ChangeNamed) {
+        for (const std::string& name : job.missing) {
+            if (const int index = heldBack_.IndexOf(name); index >= 0) heldBackOut_.push_back(index);
+        }
+        heldBack_.Remove(std::exchange(heldBackOut_, {}));
+    } else if (job.purpose != JobPurpose::Readmit) {
+        heldBack_.Clear();
+        heldBack_.Append(std::exchange(nextHeldBack_, {}));
+    }
 }
 
 void FolderBrowser::FinishJob() {
@@ -285,19 +397,23 @@ void FolderBrowser::FinishJob() {
     }
     const std::shared_ptr<Job> job = std::move(job_);
     job_.reset();
-    listingError_ = job->error == 0 ? std::string()
-                                    : Format("Cannot read the folder \"%s\": %s",
-                                             {job->folder.DisplayName(), std::strerror(job->error)});
+    if (job->purpose != JobPurpose::Readmit) {
+        listingError_ = job->error == 0 ? std::string()
+                                        : Format("Cannot read the folder \"%s\": %s",
+                                                 {job->folder.DisplayName(), std::strerror(job->error)});
+    }
     if (job->error != 0 && job->purpose != JobPurpose::Browse) {
         seen_.assign(seen_.size(), false);  // the folder is gone or closed: nothing of it stays
+        nextHeldBack_.clear();
     }
     model_.Remove(ItemsToTakeOut(*job));
+    SettleHeldBack(*job);
     seen_.clear();
     refused_.clear();
 
-    const TBrowserEvent& event = job->purpose == JobPurpose::Browse || job->purpose == JobPurpose::Refresh
-                                     ? OnEnumFinished
-                                     : OnShellNotify;
+    const bool listed = job->purpose == JobPurpose::Browse || job->purpose == JobPurpose::Refresh ||
+                        job->purpose == JobPurpose::Readmit;
+    const TBrowserEvent& event = listed ? OnEnumFinished : OnShellNotify;
     ListingSettled();  // after the removals above
     if (event) GuardedCall([&] { event(this); });
     if (!deferredChanges_.Empty() && !job_) FolderChanged(deferredChanges_.Take());

@@ -65,11 +65,19 @@ public:
     void BrowseUpOneLevel();
     // Lists the folder again; items that stay keep their place.
     void RefreshFolder();
+    // Asks OnEnumFolder again about every item read, listed or held back, without reading the
+    // disk, in time slices; items now refused leave the listing, items now admitted join it, and
+    // OnEnumFinished follows as after a refresh. Asked while a listing or a change comes in, the
+    // folder is listed again instead, since part of what came in was judged by the old answers.
+    void ReadmitItems();
 
     int ItemCount() const { return model_.Count(); }
     // The sizes of the entries directly in the folder (folders count 0, as in the Size column),
-    // taken from the items listed: nothing is read from the disk. 0 outside the file system.
+    // taken from the items read, listed or held back: nothing is read from the disk. 0 outside
+    // the file system.
     std::int64_t FolderSize() const;
+    // The items read that OnEnumFolder refused, as up to date with the folder as the listing.
+    const std::vector<TNamespace>& HeldBack() const { return heldBack_.Items(); }
     const TFolderModel& Model() const { return model_; }
     TFolderModel& Model() { return model_; }
 
@@ -93,7 +101,7 @@ protected:
     virtual bool ListingSettled() { return true; }
 
 private:
-    enum class JobPurpose { Browse, Refresh, ChangeAll, ChangeNamed };
+    enum class JobPurpose { Browse, Refresh, ChangeAll, ChangeNamed, Readmit };
     struct Job;
 
     void StartListing(JobPurpose purpose);
@@ -103,7 +111,11 @@ private:
     void ReceiveEnd(const std::shared_ptr<Job>& job, int error, std::vector<std::string> missing);
     void SchedulePump();
     void Pump();
+    void PumpReadmission();
+    void ApplyReadmission(Job& job);
     bool Admit(const TNamespace& item);
+    void HoldBack(TNamespace&& item, JobPurpose purpose);
+    void SettleHeldBack(const Job& job);
     void FinishJob();
     std::vector<int> ItemsToTakeOut(const Job& job) const;
     void CancelJob();
@@ -118,6 +130,9 @@ private:
     std::deque<std::vector<TNamespace>> pendingBatches_;
     std::vector<bool> seen_;    // items of the model found again while updating
     std::vector<int> refused_;  // items of the model the program no longer admits
+    TFolderModel heldBack_;     // items read that the program refused
+    std::vector<TNamespace> nextHeldBack_;  // refused by a whole listing, held back once it ends
+    std::vector<int> heldBackOut_;          // held back, but admitted or gone since: out when a change ends
     bool pumpScheduled_ = false;
     bool admissionFailed_ = false;
     TPendingChanges deferredChanges_;

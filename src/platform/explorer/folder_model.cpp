@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace {
 
@@ -19,6 +20,7 @@ std::string_view TFolderModel::KeyOf(const TNamespace& item) {
 }
 
 int TFolderModel::IndexOf(std::string_view nameInFolder) const {
+    if (indexStale_) BuildIndex();
     if (slots_.empty()) return -1;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t slot = HashOf(nameInFolder) & mask;; slot = (slot + 1) & mask) {
@@ -28,7 +30,7 @@ int TFolderModel::IndexOf(std::string_view nameInFolder) const {
     }
 }
 
-void TFolderModel::AddToIndex(int index) {
+void TFolderModel::AddToIndex(int index) const {
     const std::size_t mask = slots_.size() - 1;
     std::size_t slot = HashOf(KeyOf(items_[static_cast<std::size_t>(index)])) & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
@@ -36,7 +38,8 @@ void TFolderModel::AddToIndex(int index) {
 }
 
 // At most half full, so probes stay short.
-void TFolderModel::RebuildIndex() {
+void TFolderModel::BuildIndex() const {
+    indexStale_ = false;
     const std::size_t size = std::bit_ceil(std::max<std::size_t>(16, items_.size() * 2));
     slots_.assign(size, 0);
     for (int i = 0; i < Count(); ++i) AddToIndex(i);
@@ -45,18 +48,27 @@ void TFolderModel::RebuildIndex() {
 void TFolderModel::Reserve(int count) {
     if (count <= Count()) return;
     items_.reserve(static_cast<std::size_t>(count));
-    if (slots_.size() < static_cast<std::size_t>(count) * 2) {
+    if (!indexStale_ && slots_.size() < static_cast<std::size_t>(count) * 2) {
         slots_.assign(std::bit_ceil(static_cast<std::size_t>(count) * 2), 0);
         for (int i = 0; i < Count(); ++i) AddToIndex(i);
     }
 }
 
+// Fresh memory costs a page fault per page on first use, which for a large batch outweighs the
+// moves: when the batch's own array has room for everything and this one has not, the items
+// listed so far move into the front of the batch's array instead.
 void TFolderModel::Append(std::vector<TNamespace>&& items) {
     if (items.empty()) return;
     const int first = Count();
-    items_.insert(items_.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
-    if (slots_.size() < items_.size() * 2) {
-        RebuildIndex();
+    const std::size_t total = items_.size() + items.size();
+    if (items_.capacity() < total && items.capacity() >= total) {
+        items.insert(items.begin(), std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()));
+        items_ = std::move(items);
+    } else {
+        items_.insert(items_.end(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    }
+    if (indexStale_ || slots_.size() < items_.size() * 2) {
+        ForgetIndex();
     } else {
         for (int i = first; i < Count(); ++i) AddToIndex(i);
     }
@@ -68,28 +80,43 @@ void TFolderModel::Replace(int index, TNamespace item) {
     Notify({.kind = FolderModelChange::Kind::Changed, .first = index});
 }
 
-void TFolderModel::Remove(std::vector<int> indices) {
-    if (indices.empty()) return;
+void TFolderModel::Remove(std::vector<int> indices) { Take(std::move(indices)); }
+
+// The larger part keeps the array it lies in: when most items go, they are gathered at its front
+// and handed over in it, and the few that stay move to a new one.
+std::vector<TNamespace> TFolderModel::Take(std::vector<int> indices) {
+    std::vector<TNamespace> taken;
+    if (indices.empty()) return taken;
     std::sort(indices.begin(), indices.end());
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
+    const bool handOver = indices.size() * 2 > items_.size();
+    std::vector<TNamespace> staying;
+    (handOver ? staying : taken).reserve(handOver ? items_.size() - indices.size() : indices.size());
     std::size_t next = 0;
-    std::size_t kept = 0;
+    std::size_t front = 0;  // where the next item of the part that keeps the array goes
     for (std::size_t i = 0; i < items_.size(); ++i) {
-        if (next < indices.size() && static_cast<std::size_t>(indices[next]) == i) {
-            ++next;
-            continue;
+        const bool goes = next < indices.size() && static_cast<std::size_t>(indices[next]) == i;
+        if (goes) ++next;
+        if (goes == handOver) {
+            if (front != i) items_[front] = std::move(items_[i]);
+            ++front;
+        } else {
+            (handOver ? staying : taken).push_back(std::move(items_[i]));
         }
-        if (kept != i) items_[kept] = std::move(items_[i]);
-        ++kept;
     }
-    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.end());
-    RebuildIndex();
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(front), items_.end());
+    if (handOver) {
+        taken = std::exchange(items_, std::move(staying));
+    }
+    ForgetIndex();
     Notify({.kind = FolderModelChange::Kind::Removed, .removed = std::move(indices)});
+    return taken;
 }
 
 void TFolderModel::Clear() {
     std::vector<TNamespace>().swap(items_);
     std::vector<std::int32_t>().swap(slots_);
+    indexStale_ = false;
     Notify({.kind = FolderModelChange::Kind::Cleared});
 }
 

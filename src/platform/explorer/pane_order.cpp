@@ -209,15 +209,20 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
             break;
         }
         case Kind::Removed: {
-            // Model indices above a removed one move down by the number removed below them.
+            // Model indices above a removed one move down by the number removed below them. The
+            // new index of every ordered item is worked out in one pass, not searched per item:
+            // a filter may take most of a large folder out at once.
             const std::vector<int>& removed = change.removed;
-            std::erase_if(records_, [&](const Record& record) {
-                return std::binary_search(removed.begin(), removed.end(), record.model);
-            });
-            for (Record& record : records_) {
-                record.model -= static_cast<int>(std::lower_bound(removed.begin(), removed.end(), record.model) -
-                                                 removed.begin());
+            std::vector<int> newIndex(rowOf_.size());
+            std::size_t next = 0;
+            int kept = 0;
+            for (std::size_t i = 0; i < newIndex.size(); ++i) {
+                const bool gone = next < removed.size() && static_cast<std::size_t>(removed[next]) == i;
+                if (gone) ++next;
+                newIndex[i] = gone ? -1 : kept++;
             }
+            std::erase_if(records_, [&](const Record& record) { return newIndex[static_cast<std::size_t>(record.model)] < 0; });
+            for (Record& record : records_) record.model = newIndex[static_cast<std::size_t>(record.model)];
             break;
         }
         case Kind::Changed: {

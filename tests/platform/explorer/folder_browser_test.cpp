@@ -53,7 +53,23 @@ struct Probe {
         return names;
     }
     bool Lists(const std::string& name) const { return browser.Model().IndexOf(name) >= 0; }
+    std::set<std::string> HeldBackNames() const {
+        std::set<std::string> names;
+        for (const TNamespace& item : browser.HeldBack()) names.insert(item.NameInFolder());
+        return names;
+    }
+    // Admits again with a new rule and waits until the listing shows the answers.
+    bool Readmit(std::function<bool(const TNamespace&)> newRule) {
+        rule = std::move(newRule);
+        const int before = finished;
+        browser.ReadmitItems();
+        return WaitUntil([&] { return finished > before; });
+    }
 };
+
+bool StartsWithH(const TNamespace& item) { return item.NameInFolder().starts_with('h'); }
+bool NotStartingWithH(const TNamespace& item) { return !StartsWithH(item); }
+bool Everything(const TNamespace&) { return true; }
 
 TEST(FolderBrowser, EveryItemIsAdmittedOnceBeforeTheListingFinishes) {
     TempFolder folder;
@@ -223,6 +239,58 @@ TEST(FolderBrowser, BrowsingAwayFromTheAdmissionHandlerDropsTheRestOfTheBatch) {
     EXPECT_EQ(probe.Names(), (std::set<std::string>{"only"}));
 }
 
+// Refused items are kept aside; asking again lists exactly what is admitted now, from what was
+// read: an entry made on disk since (unwatched here) does not appear.
+TEST(FolderBrowser, ReadmissionListsWhatIsAdmittedNowWithoutReadingTheDisk) {
+    TempFolder folder;
+    for (const char* name : {"h1", "h2", "k1", "k2"}) WriteTextFile(folder / name, name);
+    MakeFolders(folder / "hdir");
+    Probe probe;
+    probe.rule = NotStartingWithH;
+    ASSERT_TRUE(probe.Browse(folder.Path()));
+    EXPECT_EQ(probe.Names(), (std::set<std::string>{"k1", "k2"}));
+    EXPECT_EQ(probe.HeldBackNames(), (std::set<std::string>{"h1", "h2", "hdir"}));
+    WriteTextFile(folder / "h3", "");
+
+    struct Step {
+        bool (*rule)(const TNamespace&);
+        std::set<std::string> listed, heldBack;
+    };
+    const Step steps[] = {
+        {StartsWithH, {"h1", "h2", "hdir"}, {"k1", "k2"}},
+        {Everything, {"h1", "h2", "hdir", "k1", "k2"}, {}},
+        {NotStartingWithH, {"k1", "k2"}, {"h1", "h2", "hdir"}},
+    };
+    for (const Step& step : steps) {
+        probe.admitted.clear();
+        ASSERT_TRUE(probe.Readmit(step.rule));
+        EXPECT_EQ(probe.Names(), step.listed);
+        EXPECT_EQ(probe.HeldBackNames(), step.heldBack);
+        EXPECT_EQ(probe.admitted.size(), 5u);  // each item asked once
+        EXPECT_EQ(probe.itemsAtFinish, static_cast<int>(step.listed.size()));
+    }
+    EXPECT_TRUE(probe.browser.Model().At(probe.browser.Model().IndexOf("k1")).Facts().size == 2);
+}
+
+// What came in so far was judged by the old answers: the folder is read again instead.
+TEST(FolderBrowser, ReadmissionAskedWhileAFolderComesInListsItAgain) {
+    TempFolder folder;
+    for (int i = 0; i < 3000; ++i) WriteTextFile(folder / NumberedName(i % 2 == 0 ? "h" : "k", i), "");
+    Probe probe;
+    probe.rule = StartsWithH;
+    probe.browser.BrowseToPath(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return !probe.admitted.empty(); }));
+    probe.rule = NotStartingWithH;
+    probe.browser.ReadmitItems();
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished >= 1; }));
+    DeliverWhatTheReadersPosted();
+
+    EXPECT_EQ(probe.finished, 1);
+    EXPECT_EQ(probe.Names().size(), 1500u);
+    EXPECT_EQ(probe.HeldBackNames().size(), 1500u);
+    for (const std::string& name : probe.Names()) EXPECT_EQ(name[0], 'k') << name;
+}
+
 TEST(FolderBrowser, UpAndPathsThatDoNotParse) {
     TempFolder folder;
     MakeFolders(folder / "child");
@@ -348,6 +416,42 @@ TEST_F(ChangeTracking, RefreshAdmitsEveryItemAgain) {
     probe.browser.RefreshFolder();
     ASSERT_TRUE(WaitUntil([&] { return probe.finished == 2; }));
     EXPECT_EQ(probe.Names(), (std::set<std::string>{"a"}));
+}
+
+// Items held back follow the disk as listed ones do, so that clearing the rule later shows the
+// folder as it is then: changed, removed, renamed and new entries, and entries whose rename makes
+// them refused.
+TEST_F(ChangeTracking, HeldBackItemsFollowChangesOnDisk) {
+    for (const char* name : {"h-grows", "h-removed", "h-renamed", "keep", "k-becomes-h"}) WriteTextFile(folder / name, "");
+    ASSERT_TRUE(ChangeArrives([&] { return probe.browser.ItemCount() == 5; }));
+    ASSERT_TRUE(probe.Readmit(NotStartingWithH));
+    ASSERT_EQ(probe.HeldBackNames(), (std::set<std::string>{"h-grows", "h-removed", "h-renamed"}));
+
+    WriteTextFile(folder / "h-grows", "12345");
+    fs::remove(folder / "h-removed");
+    fs::rename(folder / "h-renamed", folder / "k-was-h");
+    fs::rename(folder / "k-becomes-h", folder / "h-was-k");
+    WriteTextFile(folder / "h-new", "");
+    const std::set<std::string> onDisk{"h-grows", "k-was-h", "h-was-k", "h-new", "keep"};
+    ASSERT_TRUE(ChangeArrives([&] {
+        std::set<std::string> all = probe.Names();
+        all.merge(probe.HeldBackNames());
+        return all == onDisk;
+    }));
+    EXPECT_EQ(probe.Names(), (std::set<std::string>{"k-was-h", "keep"}));
+    EXPECT_EQ(probe.HeldBackNames(), (std::set<std::string>{"h-grows", "h-was-k", "h-new"}));
+
+    ASSERT_TRUE(probe.Readmit(Everything));
+    EXPECT_EQ(probe.Names(), onDisk);
+    EXPECT_TRUE(probe.browser.HeldBack().empty());
+    EXPECT_EQ(probe.browser.Model().At(probe.browser.Model().IndexOf("h-grows")).FileSize(), 5);
+
+    // A whole listing again replaces what was held back rather than adding to it.
+    probe.rule = StartsWithH;
+    probe.browser.RefreshFolder();
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished == 4; }));
+    EXPECT_EQ(probe.HeldBackNames(), (std::set<std::string>{"k-was-h", "keep"}));
+    EXPECT_EQ(probe.browser.HeldBack().size(), 2u);
 }
 
 // Needs the right to mount (root in a mount namespace of its own, as in the test sandbox).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sys/stat.h>
 
 #include "platform/text/collation.h"
@@ -141,6 +143,43 @@ TEST_F(PaneOrder, FollowsTheModelAsItChanges) {
     const std::vector<std::string> before = Names();
     model.Replace(model.IndexOf("Beta.jpg"), Make({"Beta.jpg", 5'000'000, 10}));  // unchanged: stays
     EXPECT_EQ(Names(), before);
+}
+
+// A filter takes few or most items of a folder out at once and brings them back later: whichever
+// part keeps the array, names, model indices and the order follow.
+TEST_F(PaneOrder, ItemsTakenOutAndBroughtBackFollowTheModel) {
+    Sort(0, esdAscending);
+    model.OnChange = [&](const FolderModelChange& change) { order.ApplyChange(model, change, kNow); };
+    const std::vector<std::string> all = Names();
+    const std::vector<std::vector<std::string>> cases = {
+        {"zeta"}, {"file10.txt", "file2.txt", "File1.txt", "zeta", "alpha", "Beta.jpg"}, {}};
+    for (const std::vector<std::string>& going : cases) {
+        SCOPED_TRACE(going.size());
+        std::vector<int> indices;
+        for (const std::string& name : going) indices.push_back(model.IndexOf(name));
+        std::vector<std::string> expectedTaken = going;
+        std::sort(expectedTaken.begin(), expectedTaken.end(),
+                  [&](const std::string& a, const std::string& b) { return model.IndexOf(a) < model.IndexOf(b); });
+        std::vector<std::string> expectedLeft;
+        for (const std::string& name : all) {
+            if (std::find(going.begin(), going.end(), name) == going.end()) expectedLeft.push_back(name);
+        }
+
+        std::vector<TNamespace> taken = model.Take(indices);
+        std::vector<std::string> takenNames;
+        for (const TNamespace& item : taken) takenNames.push_back(item.NameInFolder());
+        EXPECT_EQ(takenNames, expectedTaken);
+        EXPECT_EQ(Names(), expectedLeft);
+        for (const std::string& name : going) EXPECT_EQ(model.IndexOf(name), -1) << name;
+
+        model.Append(std::move(taken));
+        EXPECT_EQ(Names(), all);
+        for (int row = 0; row < order.RowCount(); ++row) {
+            const int index = order.ModelIndexAt(row);
+            EXPECT_EQ(model.IndexOf(model.At(index).NameInFolder()), index);
+            EXPECT_EQ(order.RowOf(index), row);
+        }
+    }
 }
 
 // Many items changed at once end where ordering everything anew puts them, moved or not.
