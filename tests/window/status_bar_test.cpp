@@ -17,6 +17,7 @@
 #include "support/recorded_messages.h"
 #include "support/recorded_starts.h"
 #include "window/main_form.h"
+#include "window/mask_info.h"
 #include "window/status_info.h"
 
 namespace {
@@ -95,6 +96,14 @@ TEST_F(StatusBar, TotalsWeighTheListedEntriesAndTheSelectionLeadsThem) {
         EXPECT_EQ(form->AppStatusBar->toolTip(), c.expected);
     }
     Active()->ClearSelection();
+
+    // The name filter shortens the count, not the size of the folder's entries.
+    ASSERT_TRUE(MaskInfo->ApplyMask("a", false));
+    ASSERT_TRUE(WaitUntil([] { return Active()->ItemCount() == 1 && !Active()->Enumerating(); }));
+    EXPECT_EQ(TotalsCaption(), "1 objects (1.00kb)");
+    MaskInfo->ClearMask();
+    ASSERT_TRUE(WaitUntil([] { return Active()->ItemCount() == 3 && !Active()->Enumerating(); }));
+    EXPECT_EQ(TotalsCaption(), "3 objects (1.00kb)");
 }
 
 TEST_F(StatusBar, NumbersUseTheDecimalSeparatorOfTheUsersLocale) {
