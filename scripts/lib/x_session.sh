@@ -36,6 +36,32 @@ use_temp_home() {
         XDG_CACHE_HOME="$1/home/cache" XDG_STATE_HOME="$1/home/state"
 }
 
+# Closes the program's window through the window manager and checks that the program ends, with
+# status 0 and no sanitizer report; otherwise shows the end of its log and fails.
+#   close_and_expect_clean_exit PID LOG
+close_and_expect_clean_exit() {
+    local pid=$1 log=$2 status=0
+    xdotool key alt+F4
+    for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "the program did not end after its window was closed"
+        kill "$pid"
+        tail -n 40 "$log"
+        exit 1
+    fi
+    wait "$pid" || status=$?
+    if [ "$status" -ne 0 ]; then
+        echo "the program ended with status $status"
+        tail -n 40 "$log"
+        exit 1
+    fi
+    if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error' "$log"; then
+        cat "$log"
+        echo "sanitizer report"
+        exit 1
+    fi
+}
+
 stop_x_session() { kill "${wm_pid:-}" "${xvfb_pid:-}" 2>/dev/null || true; }
 
 now_us() { echo $(( $(date +%s%N) / 1000 )); }

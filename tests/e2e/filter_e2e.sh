@@ -121,23 +121,5 @@ echo new > "$work/tree/blueberry.txt"
 pane_lists left apple.txt apples avenue.txt
 pane_lists right apple.txt apples avenue.txt avocado.txt banana.txt berries blueberry.txt cherry.log
 
-xdotool key alt+F4      # closed by the window manager
-
-status=0
-for _ in $(seq 100); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then break; fi
-    sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-    echo "the program did not end after its window was closed"
-    kill "$program_pid"
-    exit 1
-fi
-wait "$program_pid" || status=$?
-if [ "$status" -ne 0 ]; then fail "the program ended with status $status"; fi
-if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error' "$work/program.log"; then
-    cat "$work/program.log"
-    echo "sanitizer report"
-    exit 1
-fi
+close_and_expect_clean_exit "$program_pid" "$work/program.log"
 echo "filter e2e: passed, screenshots in $shots/filter.png and $shots/filter-invalid.png"

@@ -35,15 +35,7 @@ start() {
 }
 
 # Closes the window through the window manager and checks that the program ends cleanly.
-close() {
-    xdotool key alt+F4
-    for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
-    if kill -0 "$program_pid" 2>/dev/null; then
-        echo "the program did not end after its window was closed"
-        exit 1
-    fi
-    wait "$program_pid" || { echo "the program ended with an error"; cat "$work/program.log"; exit 1; }
-}
+close() { close_and_expect_clean_exit "$program_pid" "$work/program.log"; }
 
 # The window's outer size, WIDTHxHEIGHT, from its inside and the frame the window manager drew.
 outer_size() {

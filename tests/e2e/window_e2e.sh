@@ -77,26 +77,5 @@ key_leads_to alt+c "tabs 3, selected 2"
 expect_last "trace: active pane " "active pane 2"
 import -window root "$shots/window.png"
 
-xdotool key alt+F4      # closed by the window manager
-
-status=0
-for _ in $(seq 100); do
-    if ! kill -0 "$program_pid" 2>/dev/null; then break; fi
-    sleep 0.1
-done
-if kill -0 "$program_pid" 2>/dev/null; then
-    echo "the program did not end after its window was closed"
-    kill "$program_pid"
-    exit 1
-fi
-wait "$program_pid" || status=$?
-cat "$work/program.log"
-if [ "$status" -ne 0 ]; then
-    echo "the program ended with status $status"
-    exit 1
-fi
-if grep -qE 'AddressSanitizer|LeakSanitizer|runtime error' "$work/program.log"; then
-    echo "sanitizer report"
-    exit 1
-fi
+close_and_expect_clean_exit "$program_pid" "$work/program.log"
 echo "window e2e: passed, screenshot in $shots/window.png"

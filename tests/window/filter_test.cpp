@@ -17,6 +17,7 @@
 #include "config/app_manager.h"
 #include "config/filter_history.h"
 #include "support/main_window.h"
+#include "support/next_popup.h"
 #include "support/recorded_messages.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
@@ -325,26 +326,6 @@ TEST_F(Filter, EnterAndTheButtonAddTheTypedTextOnceAndAChoiceFromTheListAddsNoth
 
     AppManager->SaveAll();
     EXPECT_EQ(LoadFilterHistory(FiltersFile), (Entries{"Alpha", "alpha", "beta", "ch"}));
-}
-
-// Picks the item with this caption from the next popup menu that opens.
-void ChooseFromNextPopup(const QString& caption) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, caption] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) return;
-        poll->deleteLater();
-        for (QAction* action : menu->actions()) {
-            if (action->text().section(QLatin1Char('\t'), 0, 0) == caption) {
-                menu->close();
-                action->trigger();
-                return;
-            }
-        }
-        menu->close();
-        ADD_FAILURE() << "no item " << caption.toStdString();
-    });
-    poll->start(10);
 }
 
 void RightClick(QWidget* widget) {

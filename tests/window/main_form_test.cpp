@@ -24,6 +24,7 @@
 #include "platform/framework/exceptions.h"
 #include "platform/shell/file_clipboard.h"
 #include "support/main_window.h"
+#include "support/next_popup.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -320,26 +321,6 @@ TEST_F(MainForm, FileDragsRestingOnATabSwitchToIt) {
     SendFileDrag(form, QEvent::DragLeave, {});
     EXPECT_EQ(form->TabSet->TabIndex(), 2);
     Settings->SetValue("SwitchTabsOnDrag", true);
-}
-
-// Picks the item with this caption from the next popup menu that opens.
-void ChooseFromNextPopup(const QString& caption) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, caption] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) return;
-        poll->deleteLater();
-        for (QAction* action : menu->actions()) {
-            if (action->text().section(QLatin1Char('\t'), 0, 0) == caption) {
-                menu->close();
-                action->trigger();
-                return;
-            }
-        }
-        menu->close();
-        ADD_FAILURE() << "no item " << caption.toStdString();
-    });
-    poll->start(10);
 }
 
 TEST_F(MainForm, TabPopupActsOnThePressedTabAndFirstStartFocusLeavesTabsAlone) {

@@ -24,6 +24,7 @@
 #include "platform/shell/file_clipboard.h"
 #include "platform/shell/shell_item.h"
 #include "platform/shell/trash.h"
+#include "support/next_popup.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
 
@@ -59,19 +60,7 @@ TEST(DropKind, SameFileSystemComparesEverySourceWithTheFolder) {
     EXPECT_FALSE(OnSameFileSystem({folder / "missing"}, folder.Path()));
 }
 
-// Acts on the next popup menu (or modal box) once it shows.
-void OnNextPopup(std::function<void(QMenu*)> action) {
-    auto* poll = new QTimer;
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) return;
-        poll->stop();
-        poll->deleteLater();
-        action(menu);
-    });
-    poll->start(10);
-}
-
+// Acts on the next modal box once it shows.
 void OnNextMessageBox(std::function<void(QMessageBox*)> action) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, poll, [poll, action] {
