@@ -3,7 +3,7 @@
 # and takes it back, and each time the window stays where it was, as large as it was, and shown.
 #   always_on_top_e2e.sh PROGRAM
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/lib/x_session.sh"
+. "$(dirname "$0")/e2e_lib.sh"
 
 program=$1
 make_work_folder
@@ -11,11 +11,7 @@ mkdir -p "$work/bin" "$work/tree"
 cp "$program" "$work/bin/kivroFile2"
 
 start_x_session "$work"
-use_temp_home "$work"
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS=detect_leaks=0
-"$work/bin/kivroFile2" "$work/tree" > "$work/program.log" 2>&1 &
-program_pid=$!
+start_program "$work/tree"
 
 main_window() { xdotool search --onlyvisible --name 'kivroFile \(v2\.1\.2\)' | head -n 1; }
 geometry() { xdotool getwindowgeometry "$(main_window)" | tail -n 2 | tr -s ' ' | sed 's/ (screen: 0)//'; }

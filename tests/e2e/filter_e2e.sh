@@ -6,7 +6,7 @@
 # of the filtered pane is taken; the program must exit with status 0 and no sanitizer report.
 #   filter_e2e.sh PROGRAM SCREENSHOT_DIR
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/lib/x_session.sh"
+. "$(dirname "$0")/e2e_lib.sh"
 
 program=$1
 shots=$2
@@ -18,40 +18,11 @@ for name in apple.txt avocado.txt banana.txt cherry.log; do echo "$name" > "$wor
 
 start_x_session "$work"
 
-use_temp_home "$work"
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS=detect_leaks=1
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/x11_leaks.supp"
-export QT_LOGGING_RULES="kivro.trace.debug=true"
-"$work/bin/kivroFile2" "$work/tree" > "$work/program.log" 2>&1 &
-program_pid=$!
+start_program "$work/tree"
 
-fail() {
-    echo "$1"
-    import -window root "$shots/filter-failed.png" || true
-    tail -n 40 "$work/program.log"
-    exit 1
-}
+on_failure() { import -window root "$shots/filter-failed.png"; }
 
-# Sends a key and waits until the trace shows, after it, a line holding each given text.
-#   key_leads_to KEY TEXT...
-key_leads_to() {
-    local key=$1 before text
-    shift
-    before=$(wc -l < "$work/program.log")
-    xdotool key "$key"
-    for text in "$@"; do
-        for _ in $(seq 200); do
-            if tail -n +"$((before + 1))" "$work/program.log" | grep -qF -- "$text"; then continue 2; fi
-            sleep 0.05
-        done
-        fail "after $key the trace never showed \"$text\""
-    done
-}
-
-window=$(xdotool search --sync --onlyvisible --name 'kivroFile \(v2\.1\.2\)' | head -n 1)
-xdotool windowactivate --sync "$window"
-sleep 1
+activate_main_window
 
 # Clicks into the left or right pane below its items, so that its keys reach it.
 click_pane() {

@@ -7,7 +7,7 @@
 # kept.
 #   settings_e2e.sh PROGRAM SCREENSHOT_DIR
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/lib/x_session.sh"
+. "$(dirname "$0")/e2e_lib.sh"
 
 program=$1
 shots=$2
@@ -18,19 +18,11 @@ cp "$program" "$work/bin/kivroFile2"
 data="$work/bin/data"
 
 start_x_session "$work"
-use_temp_home "$work"
-
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS=detect_leaks=1
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/x11_leaks.supp"
 
 # Starts the program, waits for its window and sets X and Y to the window's position.
 start() {
-    "$work/bin/kivroFile2" "$@" >> "$work/program.log" 2>&1 &
-    program_pid=$!
-    window=$(xdotool search --sync --onlyvisible --name 'kivroFile \(v2\.1\.2\)' | head -n 1)
-    xdotool windowactivate --sync "$window"
-    sleep 1
+    start_program "$@"
+    activate_main_window
     eval "$(xdotool getwindowgeometry --shell "$window")"
 }
 

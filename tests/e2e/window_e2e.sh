@@ -5,7 +5,7 @@
 # through the window manager, and the program must exit with status 0 and no sanitizer report.
 #   window_e2e.sh PROGRAM SCREENSHOT_DIR
 set -euo pipefail
-. "$(dirname "$0")/../../scripts/lib/x_session.sh"
+. "$(dirname "$0")/e2e_lib.sh"
 
 program=$1
 shots=$2
@@ -18,47 +18,18 @@ echo "hello" > "$work/tree/notes.txt"
 
 start_x_session "$work"
 
-use_temp_home "$work"
-export QT_QPA_PLATFORM=xcb
-export ASAN_OPTIONS=detect_leaks=1
-export LSAN_OPTIONS="suppressions=$(dirname "$0")/x11_leaks.supp"
-export QT_LOGGING_RULES="kivro.trace.debug=true"
-"$work/bin/kivroFile2" "$work/tree" > "$work/program.log" 2>&1 &
-program_pid=$!
-
-# Sends a key and waits until the trace shows, after it, a line holding each given text.
-#   key_leads_to KEY TEXT...
-key_leads_to() {
-    local key=$1 before text
-    shift
-    before=$(wc -l < "$work/program.log")
-    xdotool key "$key"
-    for text in "$@"; do
-        for _ in $(seq 200); do
-            if tail -n +"$((before + 1))" "$work/program.log" | grep -qF -- "$text"; then continue 2; fi
-            sleep 0.05
-        done
-        echo "after $key the trace never showed \"$text\":"
-        tail -n 40 "$work/program.log"
-        exit 1
-    done
-}
+start_program "$work/tree"
 
 # The text of the last trace line holding the given words.
 last_line_with() { grep -F -- "$1" "$work/program.log" | tail -n 1 | sed 's/^kivro\.trace: //'; }
 
-window=$(xdotool search --sync --onlyvisible --name 'kivroFile \(v2\.1\.2\)' | head -n 1)
-xdotool windowactivate --sync "$window"
-sleep 1
+activate_main_window
 
 # Fails unless the last trace line holding the first text reads as the second.
 expect_last() {
     local shown
     shown=$(last_line_with "$1")
-    if [ "$shown" != "$2" ]; then
-        echo "expected \"$2\", the trace has \"$shown\""
-        exit 1
-    fi
+    if [ "$shown" != "$2" ]; then fail "expected \"$2\", the trace has \"$shown\""; fi
 }
 
 computer='::{20D04FE0-3AEA-1069-A2D8-08002B30309D}'

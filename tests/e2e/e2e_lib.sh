@@ -1,0 +1,48 @@
+# Shared by the end-to-end scripts (sourced, not run): the program started on a temporary home
+# with its trace on, and keys whose effect is read from that trace.
+
+e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+. "$e2e_dir/../../scripts/lib/x_session.sh"
+
+# Starts the copy of the program in $work/bin with the given arguments, its output (the trace
+# included) appended to $work/program.log; sets program_pid.
+#   start_program ARGUMENT...
+start_program() {
+    use_temp_home "$work"
+    export QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$e2e_dir/x11_leaks.supp" \
+        QT_LOGGING_RULES="kivro.trace.debug=true"
+    "$work/bin/kivroFile2" "$@" >> "$work/program.log" 2>&1 &
+    program_pid=$!
+}
+
+# Waits for the main window, activates it and sets $window.
+activate_main_window() {
+    window=$(xdotool search --sync --onlyvisible --name 'kivroFile \(v2\.1\.2\)' | head -n 1)
+    xdotool windowactivate --sync "$window"
+    sleep 1
+}
+
+# Fails the run with the message and the end of the program's log; a script may define
+# on_failure to keep more (a screenshot).
+fail() {
+    echo "$1"
+    if declare -F on_failure > /dev/null; then on_failure || true; fi
+    tail -n 40 "$work/program.log"
+    exit 1
+}
+
+# Sends a key and waits until the trace shows, after it, a line holding each given text.
+#   key_leads_to KEY TEXT...
+key_leads_to() {
+    local key=$1 before text
+    shift
+    before=$(wc -l < "$work/program.log")
+    xdotool key "$key"
+    for text in "$@"; do
+        for _ in $(seq 200); do
+            if tail -n +"$((before + 1))" "$work/program.log" | grep -qF -- "$text"; then continue 2; fi
+            sleep 0.05
+        done
+        fail "after $key the trace never showed \"$text\""
+    done
+}
