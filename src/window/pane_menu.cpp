@@ -3,6 +3,7 @@
 // those keys keep working in a pane after the actions were given other shortcuts.
 
 #include <QToolButton>
+#include <array>
 #include <vector>
 
 #include "config/app_manager.h"
@@ -24,17 +25,16 @@ TMenuItem& RadioItem(TMenuItem& submenu, const char* caption, int tag, int group
     return item;
 }
 
-// The view items of one menu, in view-style order.
-std::vector<TMenuItem*> AddViewItems(TForm1& form, TMenuItem& submenu, const char* thumbnailsCaption) {
+// The view items of one menu, in view-style order, each kept in its place of `items`.
+void AddViewItems(TForm1& form, TMenuItem& submenu, const char* thumbnailsCaption,
+                  const std::array<TMenuItem**, 8>& items) {
     const char* const captions[] = {"Icons",          "Small Icons", "List",       "Details",
                                     thumbnailsCaption, "Tile",        "Film Strip", "Grid"};
-    std::vector<TMenuItem*> items;
     for (int view = 0; view < 8; ++view) {
         TMenuItem& item = RadioItem(submenu, captions[view], view);
         item.OnClick = [&form](TMenuItem* sender) { form.ChangeViewExecute(sender->Tag); };
-        items.push_back(&item);
+        *items[static_cast<std::size_t>(view)] = &item;
     }
-    return items;
 }
 
 }  // namespace
@@ -42,15 +42,9 @@ std::vector<TMenuItem*> AddViewItems(TForm1& form, TMenuItem& submenu, const cha
 void TForm1::MakePaneMenu() {
     TMenuItem& items = BrowserPopup.Items;
     TMenuItem& view = items.Add("View");
-    const std::vector<TMenuItem*> views = AddViewItems(*this, view, "Thumbnail");
-    IconsViewOption = views[0];
-    SmallIconsViewOption = views[1];
-    ListViewOpton = views[2];
-    ReportViewOption = views[3];
-    ThumbnailsViewOption = views[4];
-    TileViewOption = views[5];
-    FilmstripViewOption = views[6];
-    GridViewOption = views[7];
+    AddViewItems(*this, view, "Thumbnail",
+                 {&IconsViewOption, &SmallIconsViewOption, &ListViewOpton, &ReportViewOption, &ThumbnailsViewOption,
+                  &TileViewOption, &FilmstripViewOption, &GridViewOption});
 
     TMenuItem& sort = items.Add("Sort");
     SortAscendingMenuItem = &RadioItem(sort, "Ascending", esdAscending);
@@ -133,15 +127,9 @@ void TForm1::MakePaneMenu() {
 
 // A right click on the view button offers every view; a left click still cycles.
 void TForm1::MakeViewPopup() {
-    const std::vector<TMenuItem*> views = AddViewItems(*this, ViewPopup.Items, "Thumbnails");
-    IconsViewDDOption = views[0];
-    SmallIconsViewDDOption = views[1];
-    ListViewDDOption = views[2];
-    ReportViewDDOption = views[3];
-    ThumbnailsViewDDOption = views[4];
-    TileViewDDOption = views[5];
-    FilmStripViewDDOption = views[6];
-    GridViewDDOption = views[7];
+    AddViewItems(*this, ViewPopup.Items, "Thumbnails",
+                 {&IconsViewDDOption, &SmallIconsViewDDOption, &ListViewDDOption, &ReportViewDDOption,
+                  &ThumbnailsViewDDOption, &TileViewDDOption, &FilmStripViewDDOption, &GridViewDDOption});
     ViewBitBtn->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(ViewBitBtn, &QWidget::customContextMenuRequested, this, [this](QPoint position) {
         ViewBitBtnContextPopup();
