@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -310,8 +311,8 @@ void TPaneOrder::RememberPlacesOfRemoved(int removedCount, const std::vector<int
 }
 
 // Ordered by place through a table as long as the places span, when they lie close together as
-// after a filter; by a sort of the places otherwise. The working arrays are kept: fresh large
-// arrays cost page faults.
+// after a filter; by a sort of the places otherwise. The working arrays are kept and the records
+// rearranged where they lie: fresh large arrays cost page faults.
 void TPaneOrder::ArrangeAsShownBefore(std::vector<Record>& records) {
     if (shownPlaces_.Empty() || records.size() < 2) return;
     std::vector<int>& places = arrangePlaces_;
@@ -354,10 +355,21 @@ void TPaneOrder::ArrangeAsShownBefore(std::vector<Record>& records) {
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (places[i] < 0) order.push_back(static_cast<int>(i));
     }
-    std::vector<Record>& arranged = arrangedBuffer_;
-    arranged.clear();
-    for (const int at : order) arranged.push_back(records[static_cast<std::size_t>(at)]);
-    records.swap(arranged);
+    // Each record moves once, along the cycles of the arrangement, within its own array.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == static_cast<int>(start)) continue;
+        const Record first = records[start];
+        std::size_t at = start;
+        for (;;) {
+            const auto source = static_cast<std::size_t>(std::exchange(order[at], static_cast<int>(at)));
+            if (source == start) {
+                records[at] = first;
+                break;
+            }
+            records[at] = records[source];
+            at = source;
+        }
+    }
 }
 
 // Merged in place from the back, into room made at the end of the rows: a second array as large

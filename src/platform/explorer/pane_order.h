@@ -100,7 +100,6 @@ private:
 
     std::vector<Record> records_;  // in display order
     std::vector<Record> addedBuffer_;  // kept: fresh large arrays cost page faults
-    std::vector<Record> arrangedBuffer_;
     std::vector<int> arrangePlaces_, arrangeOrder_, arrangeSlots_;
     std::vector<int> rowOf_;       // model index → row
     std::vector<TGroup> groups_;
