@@ -308,7 +308,7 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
     if (hadSelection && change.kind == Kind::Removed) NotifySelectionChanged();
 }
 
-bool TVirtualExplorerEasyListview::FlushAppends(int most) {
+bool TVirtualExplorerEasyListview::FlushAppends(int most, bool measure) {
     if (pendingAppendFirst_ < 0) return true;
     const int count = std::min(pendingAppendEnd_ - pendingAppendFirst_, most);
     const FolderModelChange appended{.kind = FolderModelChange::Kind::Appended, .first = pendingAppendFirst_,
@@ -328,7 +328,7 @@ bool TVirtualExplorerEasyListview::FlushAppends(int most) {
     }
     lastFlush_.start();
     order_.ApplyChange(Model(), appended, NowNs());
-    if (listColumnWidth_ > 0) {
+    if (measure && listColumnWidth_ > 0) {
         listColumnWidth_ = std::max(listColumnWidth_, WidestCaption(appended.first, appended.first + appended.count));
     }
     Relayout();
@@ -338,11 +338,15 @@ bool TVirtualExplorerEasyListview::FlushAppends(int most) {
 // Once the listing is in, the rows still waiting join without the pause that spaces the merges
 // while a folder comes in: chunk after chunk for a bounded time per turn (each merge is a pass
 // over all rows), and the result is painted at once rather than after the pause between paints.
+// Their captions are measured together: each chunk's longest ones would be many more to measure.
 bool TVirtualExplorerEasyListview::ListingSettled() {
     if (pendingAppendFirst_ >= 0) {
         QElapsedTimer turn;
         turn.start();
-        while (!FlushAppends(kFlushChunk)) {
+        if (listColumnWidth_ > 0) {
+            listColumnWidth_ = std::max(listColumnWidth_, WidestCaption(pendingAppendFirst_, pendingAppendEnd_));
+        }
+        while (!FlushAppends(kFlushChunk, false)) {
             if (turn.elapsed() >= kSettleTurn) return false;
         }
         repaintLater_->stop();

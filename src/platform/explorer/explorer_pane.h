@@ -250,7 +250,9 @@ private:
     bool ListingSettled() override;
     // Items appended while a folder comes in join the order now and then, at most `most` per
     // turn of the event loop: each merge is a pass over everything listed. True when none waits.
-    bool FlushAppends(int most);
+    // `measure`: the list column widens to the captions of the rows that join (false when they
+    // were measured already).
+    bool FlushAppends(int most, bool measure = true);
     // Items changed while a listing or a change was applied take their places once it is done:
     // moving each at once would be a pass over the order per item.
     void ReorderChanged();

@@ -322,9 +322,9 @@ void FolderBrowser::Pump() {
 // together once all are in, so the pane changes once.
 void FolderBrowser::PumpReadmission() {
     const std::shared_ptr<Job> job = job_;
+    QElapsedTimer slice;
+    slice.start();
     if (!job->judged) {
-        QElapsedTimer slice;
-        slice.start();
         const std::size_t listed = static_cast<std::size_t>(model_.Count());
         const std::size_t total = listed + static_cast<std::size_t>(heldBack_.Count());
         while (job->next < total) {
@@ -341,16 +341,16 @@ void FolderBrowser::PumpReadmission() {
             if (!wasListed && allowed) job->admittedHeldBack.push_back(at);
         }
         job->judged = true;
-        SchedulePump();
-        return;
     }
-    // The answers are applied in a turn of their own, and the views settle in the next: together
-    // they would hold the window up for longer than a frame on a large folder.
+    // Applying the answers and settling the views each wait for a turn of their own once this one
+    // has had its slice: all together they would hold the window up for longer than a frame on a
+    // large folder. Quick ones (a filter cleared) go on at once and show a few turns sooner.
     if (!job->applied) {
+        if (slice.nsecsElapsed() >= kSliceNanoseconds) return SchedulePump();
         ApplyReadmission(*job);
-        SchedulePump();
-        return;
+        if (job_ != job) return;  // a handler told of the change browsed elsewhere or listed again
     }
+    if (slice.nsecsElapsed() >= kSliceNanoseconds) return SchedulePump();
     FinishJob();
 }
 

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -135,9 +137,38 @@ bool TPaneOrder::SameOrderValues(const Record& a, const Record& b) const {
            a.folderRank == b.folderRank;
 }
 
+// Items that come back in the order they were shown (a name filter cleared) lie in one run or a
+// few: merging them is a pass or a few over the records, where sorting is many. Finding out costs
+// a pass at most, and only a few comparisons for records in no order.
+bool TPaneOrder::MergeRuns(const TFolderModel& model, std::vector<Record>& records) const {
+    constexpr std::size_t kMostRuns = 8;
+    const auto less = [&](const Record& a, const Record& b) { return Less(model, a, b); };
+    std::vector<std::size_t> runStarts{0};
+    for (std::size_t i = 1; i < records.size(); ++i) {
+        if (!less(records[i], records[i - 1])) continue;
+        if (runStarts.size() == kMostRuns) return false;
+        runStarts.push_back(i);
+    }
+    runStarts.push_back(records.size());
+    while (runStarts.size() > 2) {
+        std::vector<std::size_t> merged;
+        for (std::size_t i = 0; i + 2 < runStarts.size(); i += 2) {
+            std::inplace_merge(records.begin() + static_cast<std::ptrdiff_t>(runStarts[i]),
+                               records.begin() + static_cast<std::ptrdiff_t>(runStarts[i + 1]),
+                               records.begin() + static_cast<std::ptrdiff_t>(runStarts[i + 2]), less);
+            merged.push_back(runStarts[i]);
+        }
+        if (runStarts.size() % 2 == 0) merged.push_back(runStarts[runStarts.size() - 2]);
+        merged.push_back(records.size());
+        runStarts = std::move(merged);
+    }
+    return true;
+}
+
 // Large arrays are sorted in parts on several threads, then merged pairwise; the comparison only
 // reads the items, whose keys exist by now.
 void TPaneOrder::SortRecords(const TFolderModel& model, std::vector<Record>& records) const {
+    if (MergeRuns(model, records)) return;
     const auto less = [&](const Record& a, const Record& b) { return Less(model, a, b); };
     constexpr std::size_t kParallelFrom = 16384;
     const std::size_t threads = std::min<std::size_t>(8, std::max(1u, std::thread::hardware_concurrency()));
@@ -175,6 +206,7 @@ void TPaneOrder::SortRecords(const TFolderModel& model, std::vector<Record>& rec
 }
 
 void TPaneOrder::Rebuild(const TFolderModel& model, std::int64_t nowNs) {
+    shownPlaces_.Clear();
     std::vector<int> groupOfItem;
     CollectGroups(model, nowNs, groupOfItem);
     records_.clear();
@@ -190,6 +222,7 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
     switch (change.kind) {
         case Kind::Cleared:
             records_.clear();
+            shownPlaces_.Clear();
             rowOf_.clear();
             groups_.clear();
             groupInfos_.clear();
@@ -204,6 +237,7 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
                 if (group < 0) return Rebuild(model, nowNs);  // a new group
                 added.push_back(MakeRecord(model, i, group));
             }
+            ArrangeAsShownBefore(added);
             SortRecords(model, added);
             MergeAdded(model, added);
             break;
@@ -211,16 +245,17 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
         case Kind::Removed: {
             // Model indices above a removed one move down by the number removed below them. The
             // new index of every ordered item is worked out in one pass, not searched per item:
-            // a filter may take most of a large folder out at once.
+            // a filter may take most of a large folder out at once. A removed item's is below 0:
+            // -1 less its place among the removed.
             const std::vector<int>& removed = change.removed;
             std::vector<int> newIndex(rowOf_.size());
             std::size_t next = 0;
             int kept = 0;
             for (std::size_t i = 0; i < newIndex.size(); ++i) {
                 const bool gone = next < removed.size() && static_cast<std::size_t>(removed[next]) == i;
-                if (gone) ++next;
-                newIndex[i] = gone ? -1 : kept++;
+                newIndex[i] = gone ? -1 - static_cast<int>(next++) : kept++;
             }
+            RememberPlacesOfRemoved(static_cast<int>(removed.size()), newIndex);
             std::erase_if(records_, [&](const Record& record) { return newIndex[static_cast<std::size_t>(record.model)] < 0; });
             for (Record& record : records_) record.model = newIndex[static_cast<std::size_t>(record.model)];
             break;
@@ -262,6 +297,79 @@ void TPaneOrder::ApplyChanged(const TFolderModel& model, const std::vector<int>&
     MergeAdded(model, moved);
     Reindex();
     RebuildGroups();
+}
+
+// Recorded in the order the items leave the model, which is the order they come back in when
+// they all do.
+void TPaneOrder::RememberPlacesOfRemoved(int removedCount, const std::vector<int>& newIndex) {
+    TShownPlaces::Entry* const gone = shownPlaces_.AddEntries(removedCount);
+    int place = shownPlaces_.Count() - removedCount;
+    for (const Record& record : records_) {
+        const int index = newIndex[static_cast<std::size_t>(record.model)];
+        if (index < 0) gone[-1 - index] = {static_cast<std::uint32_t>(record.nameHash), place++};
+    }
+}
+
+// Ordered by place through a table as long as the places span, when they lie close together as
+// after a filter; by a sort of the places otherwise. The working arrays are kept and the records
+// rearranged where they lie: fresh large arrays cost page faults.
+void TPaneOrder::ArrangeAsShownBefore(std::vector<Record>& records) {
+    if (shownPlaces_.Empty() || records.size() < 2) return;
+    std::vector<int>& places = arrangePlaces_;
+    places.resize(records.size());
+    int lowest = std::numeric_limits<int>::max();
+    int highest = -1;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        places[i] = shownPlaces_.Find(records[i].nameHash);
+        if (places[i] < 0) continue;
+        lowest = std::min(lowest, places[i]);
+        highest = std::max(highest, places[i]);
+    }
+    if (highest < 0) return;
+    std::vector<int>& order = arrangeOrder_;  // positions in records: placed ones by place, then the others
+    order.clear();
+    const std::size_t span = static_cast<std::size_t>(highest - lowest) + 1;
+    if (span <= 16 * records.size()) {
+        std::vector<int>& atPlace = arrangeSlots_;
+        atPlace.assign(span, -1);
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (places[i] < 0) continue;
+            int& slot = atPlace[static_cast<std::size_t>(places[i] - lowest)];
+            if (slot >= 0) {
+                places[i] = -1;  // two items at one place: the second goes with the others
+            } else {
+                slot = static_cast<int>(i);
+            }
+        }
+        for (const int at : atPlace) {
+            if (at >= 0) order.push_back(at);
+        }
+    } else {
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (places[i] >= 0) order.push_back(static_cast<int>(i));
+        }
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+            return places[static_cast<std::size_t>(a)] < places[static_cast<std::size_t>(b)];
+        });
+    }
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (places[i] < 0) order.push_back(static_cast<int>(i));
+    }
+    // Each record moves once, along the cycles of the arrangement, within its own array.
+    for (std::size_t start = 0; start < order.size(); ++start) {
+        if (order[start] == static_cast<int>(start)) continue;
+        const Record first = records[start];
+        std::size_t at = start;
+        for (;;) {
+            const auto source = static_cast<std::size_t>(std::exchange(order[at], static_cast<int>(at)));
+            if (source == start) {
+                records[at] = first;
+                break;
+            }
+            records[at] = records[source];
+            at = source;
+        }
+    }
 }
 
 // Merged in place from the back, into room made at the end of the rows: a second array as large

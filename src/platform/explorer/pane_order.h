@@ -12,6 +12,7 @@
 
 #include "platform/explorer/folder_model.h"
 #include "platform/explorer/pane_columns.h"
+#include "platform/explorer/shown_places.h"
 
 enum TEasySortDirection { esdNone, esdAscending, esdDescending };
 
@@ -71,6 +72,13 @@ private:
     static int CompareNames(const TFolderModel& model, const Record& a, const Record& b);
     bool SameOrderValues(const Record& a, const Record& b) const;
     void SortRecords(const TFolderModel& model, std::vector<Record>& records) const;
+    // Sorts records that lie in a few ascending runs by merging the runs; false, leaving them as
+    // they were, when there are more.
+    bool MergeRuns(const TFolderModel& model, std::vector<Record>& records) const;
+    // Puts records of items that were taken out before in the order they were shown then; the
+    // others follow, as they were.
+    void ArrangeAsShownBefore(std::vector<Record>& records);
+    void RememberPlacesOfRemoved(int removedCount, const std::vector<int>& newIndex);
     // Merges sorted records into the rows.
     void MergeAdded(const TFolderModel& model, const std::vector<Record>& added);
     void Reindex();
@@ -92,8 +100,10 @@ private:
 
     std::vector<Record> records_;  // in display order
     std::vector<Record> addedBuffer_;  // kept: fresh large arrays cost page faults
+    std::vector<int> arrangePlaces_, arrangeOrder_, arrangeSlots_;
     std::vector<int> rowOf_;       // model index → row
     std::vector<TGroup> groups_;
+    TShownPlaces shownPlaces_;  // of items taken out since the order was last built
 
     // Groups by caption: their rank and caption, in group order.
     struct GroupInfo {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -215,3 +217,107 @@ TEST_F(PaneOrder, ItemsChangedTogetherTakeTheirPlacesAtOnce) {
 }
 
 }  // namespace
+
+// A filter takes many items of a larger folder out and brings them back, at once or in steps, as
+// they were or changed meanwhile, in every sort: they end where ordering everything anew puts them.
+class ItemsComingBack : public testing::Test {
+protected:
+    void SetUp() override {
+        order.SetColumns(ColumnsFor(Make({"folder", 0, 0, true})));
+        std::vector<TNamespace> items;
+        for (int i = 0; i < 600; ++i) items.push_back(Make(EntryNumber(i, 0)));
+        model.Append(std::move(items));
+        model.OnChange = [&](const FolderModelChange& change) { order.ApplyChange(model, change, kNow); };
+    }
+
+    // Names in several forms and cases, sizes and ages that tie often, some folders.
+    static Entry EntryNumber(int i, std::int64_t grown) {
+        static const char* const kStems[] = {"Report", "report", "photo_", "Ärger", "a", "z"};
+        const std::string name = kStems[i % 6] + std::to_string((i * 7919) % 1000) + (i % 4 == 0 ? ".txt" : ".jpg");
+        return {name, (i % 13) * 1000 + grown, (i * 31) % 400, i % 17 == 0, i % 5 == 0 ? 0755u : 0644u};
+    }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (int row = 0; row < order.RowCount(); ++row) names.push_back(model.At(order.ModelIndexAt(row)).NameInFolder());
+        return names;
+    }
+
+    // Takes the items that fail the test out, as a filter does, and keeps them aside.
+    void TakeOut(const std::function<bool(int)>& stays) {
+        std::vector<int> going;
+        for (int i = 0; i < model.Count(); ++i) {
+            if (!stays(i)) going.push_back(i);
+        }
+        std::vector<TNamespace> taken = model.Take(going);
+        for (TNamespace& item : taken) aside.push_back(std::move(item));
+    }
+
+    void BringAllBack() { model.Append(std::exchange(aside, {})); }
+
+    void ExpectAsOrderedAnew(const std::string& what) {
+        const std::vector<std::string> kept = Names();
+        TPaneOrder fresh;
+        fresh.SetColumns(order.Columns());
+        fresh.SetSort(order.SortColumn(), order.SortDirection());
+        fresh.SetGroupingColumn(order.GroupingColumn());
+        fresh.SetGrouped(order.Grouped());
+        fresh.Rebuild(model, kNow);
+        std::vector<std::string> expected;
+        for (int row = 0; row < fresh.RowCount(); ++row) expected.push_back(model.At(fresh.ModelIndexAt(row)).NameInFolder());
+        EXPECT_EQ(kept, expected) << what;
+        for (int row = 0; row < order.RowCount(); ++row) EXPECT_EQ(order.RowOf(order.ModelIndexAt(row)), row) << what;
+    }
+
+    TFolderModel model;
+    TPaneOrder order;
+    std::vector<TNamespace> aside;
+};
+
+TEST_F(ItemsComingBack, TakeTheirPlacesInEverySort) {
+    const struct {
+        int column;
+        TEasySortDirection direction;
+        bool grouped;
+    } sorts[] = {{0, esdAscending, false}, {0, esdDescending, false}, {1, esdAscending, false},
+                 {1, esdDescending, true},  {2, esdAscending, true},   {3, esdDescending, false},
+                 {4, esdAscending, false},  {0, esdNone, false}};
+    for (const auto& sort : sorts) {
+        SCOPED_TRACE(testing::Message() << "column " << sort.column << " direction " << sort.direction
+                                        << (sort.grouped ? " grouped" : ""));
+        order.SetSort(sort.column, sort.direction);
+        order.SetGroupingColumn(sort.column);
+        order.SetGrouped(sort.grouped);
+        order.Rebuild(model, kNow);
+
+        TakeOut([](int i) { return i % 100 == 0; });  // one in a hundred stays
+        BringAllBack();
+        ExpectAsOrderedAnew("all back at once");
+
+        TakeOut([](int i) { return i % 3 == 0; });  // a filter narrowed in two steps
+        TakeOut([](int i) { return i % 2 == 0; });
+        BringAllBack();
+        ExpectAsOrderedAnew("back after two steps");
+
+        TakeOut([](int i) { return i % 4 != 1; });  // widened again: some come back, then the rest
+        model.Append({std::move(aside.back())});
+        aside.pop_back();
+        ExpectAsOrderedAnew("one back");
+        BringAllBack();
+        ExpectAsOrderedAnew("the rest back");
+
+        TakeOut([](int i) { return i < 50; });  // changed while out, and new ones among them
+        for (std::size_t i = 0; i < aside.size(); i += 2) {
+            const TNamespace& was = aside[i];
+            aside[i] = Make({was.NameInFolder(), was.FileSize() + 777 * static_cast<std::int64_t>(i % 3), 3, was.IsFolder()});
+        }
+        aside.push_back(Make({"new one.txt", 5000, 1}));
+        BringAllBack();
+        ExpectAsOrderedAnew("changed while out");
+        // Back to the fixture's items for the next sort.
+        model.Clear();
+        std::vector<TNamespace> items;
+        for (int i = 0; i < 600; ++i) items.push_back(Make(EntryNumber(i, 0)));
+        model.Append(std::move(items));
+    }
+}
