@@ -16,12 +16,11 @@
 #include <memory>
 #include <string>
 
+#include "bench_options.h"
 #include "platform/explorer/explorer_pane.h"
 #include "window/mask.h"
 
 namespace {
-
-double Milliseconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
 struct Timing {
     double ms = 0;
@@ -56,18 +55,10 @@ Timing TimeUntilShown(TVirtualExplorerEasyListview& pane, QEventLoop& loop, Step
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string root = std::string(tmp != nullptr ? tmp : "/tmp") + "/kivro-listing-bench";
-    int rounds = 3;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--root") root = argv[i + 1];
-        if (std::string(argv[i]) == "--rounds") rounds = std::max(1, std::atoi(argv[i + 1]));
-    }
-    const std::string folder = root + "/entries-100000";
-    if (!std::filesystem::exists(folder)) {
-        std::fprintf(stderr, "%s is missing: run listing_bench first\n", folder.c_str());
-        return 1;
-    }
+    const std::string root = BenchRoot(argc, argv);
+    const int rounds = CountOption(argc, argv, "rounds", 3);
+    const std::string folder = LargeBenchFolder(root);
+    if (folder.empty()) return 1;
 
     // The program's admission: the pane's mask against the item's own name.
     std::unique_ptr<TMask> mask;

@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench_options.h"
 #include "fresh_process.h"
 #include "platform/explorer/folder_browser.h"
 #include "window/mask.h"
@@ -141,12 +142,8 @@ int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--memory") return MeasureMemory(argv[2], argv[3]);
 
     Options options;
-    const char* tmp = std::getenv("TMPDIR");
-    options.root = std::string(tmp != nullptr ? tmp : "/tmp") + "/kivro-listing-bench";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--root") options.root = argv[i + 1];
-        if (std::string(argv[i]) == "--runs") options.runs = std::max(1, std::atoi(argv[i + 1]));
-    }
+    options.root = BenchRoot(argc, argv);
+    options.runs = CountOption(argc, argv, "runs", options.runs);
     const std::string empty = options.root + "/empty";
     fs::create_directories(empty);
 

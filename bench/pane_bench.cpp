@@ -18,11 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_options.h"
 #include "platform/explorer/explorer_pane.h"
 
 namespace {
-
-double Milliseconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
 // Runs the change and paints the pane once, as the user would see it.
 template <typename Change>
@@ -39,14 +38,9 @@ double TimeShown(TVirtualExplorerEasyListview& pane, Change change) {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string root = std::string(tmp != nullptr ? tmp : "/tmp") + "/kivro-listing-bench";
-    if (argc == 3 && std::string(argv[1]) == "--root") root = argv[2];
-    const std::string folder = root + "/entries-100000";
-    if (!std::filesystem::exists(folder)) {
-        std::fprintf(stderr, "%s is missing: run listing_bench first\n", folder.c_str());
-        return 1;
-    }
+    const std::string root = BenchRoot(argc, argv);
+    const std::string folder = LargeBenchFolder(root);
+    if (folder.empty()) return 1;
 
     TVirtualExplorerEasyListview pane;
     pane.resize(1000, 700);

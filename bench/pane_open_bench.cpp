@@ -21,14 +21,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "bench_options.h"
 #include "fresh_process.h"
 #include "platform/explorer/explorer_pane.h"
 
 namespace {
 
 constexpr int kEntries = 100'000;  // in listing_bench's folder "entries-100000"
-
-double Milliseconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
@@ -119,19 +118,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     if (argc == 5 && std::string(argv[1]) == "--measure") return MeasureInThisProcess(argv[2], argv[3], argv[4]);
 
-    const char* tmp = std::getenv("TMPDIR");
-    std::string root = std::string(tmp != nullptr ? tmp : "/tmp") + "/kivro-listing-bench";
-    int runs = 7;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--root") root = argv[i + 1];
-        if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-    }
+    const std::string root = BenchRoot(argc, argv);
+    const int runs = CountOption(argc, argv, "runs", 7);
     const std::string empty = root + "/empty";
-    const std::string folder = root + "/entries-100000";
-    if (!std::filesystem::exists(folder) || !std::filesystem::exists(empty)) {
-        std::fprintf(stderr, "%s is missing: run listing_bench first\n", folder.c_str());
-        return 1;
-    }
+    const std::string folder = LargeBenchFolder(root);
+    if (folder.empty()) return 1;
     MeasureInFreshProcess(argv[0], "engine", empty, folder);  // warms the page cache
     std::vector<double> engine, pane;
     for (int run = 0; run < runs; ++run) {

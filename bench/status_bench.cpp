@@ -17,14 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "bench_options.h"
 #include "platform/explorer/explorer_pane.h"
 #include "platform/framework/label_item.h"
 #include "window/main_form.h"
 #include "window/status_info.h"
 
 namespace {
-
-double Milliseconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
 template <typename Work>
 double Timed(Work work) {
@@ -47,18 +46,9 @@ struct Figures {
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string root = std::string(tmp != nullptr ? tmp : "/tmp") + "/kivro-listing-bench";
-    int runs = 21;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::string(argv[i]) == "--root") root = argv[i + 1];
-        if (std::string(argv[i]) == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-    }
-    const std::string folder = root + "/entries-100000";
-    if (!std::filesystem::exists(folder)) {
-        std::fprintf(stderr, "%s is missing: run listing_bench first\n", folder.c_str());
-        return 1;
-    }
+    const int runs = CountOption(argc, argv, "runs", 21);
+    const std::string folder = LargeBenchFolder(BenchRoot(argc, argv));
+    if (folder.empty()) return 1;
 
     QStatusBar bar;
     auto* diskFree = new TSpTBXLabelItem(&bar);

@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_options.h"
 #include "platform/explorer/explorer_pane.h"
 #include "platform/shell/change_notifier.h"
 
@@ -39,8 +40,6 @@ struct Options {
 
 constexpr int kKeptEntries = 1000;  // present from the start to the end
 constexpr int kLag = 500;           // steps between creating an entry, renaming it and deleting it
-
-double Milliseconds(const QElapsedTimer& timer) { return static_cast<double>(timer.nsecsElapsed()) / 1e6; }
 
 void Touch(const char* path) {
     const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -168,13 +167,11 @@ void TimeLargeBatch(const std::string& root) {
 
 Options ParseOptions(int argc, char** argv) {
     Options options;
-    const char* tmp = std::getenv("TMPDIR");
-    options.root = std::string(tmp != nullptr ? tmp : "/tmp") + "/kivro-storm-bench";
+    options.root = BenchRoot(argc, argv, "kivro-storm-bench");
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         if (flag == "--seconds") options.seconds = std::atof(argv[i + 1]);
         if (flag == "--rate") options.rate = std::atoi(argv[i + 1]);
-        if (flag == "--root") options.root = argv[i + 1];
     }
     return options;
 }
