@@ -28,6 +28,8 @@ TVirtualExplorerEasyListview* Browsers[3] = {nullptr, nullptr, nullptr};
 
 namespace {
 
+constexpr int kPaneMinWidth = 50;
+
 bool ListHoldsText(const QComboBox* box) {
     const std::string text = box->currentText().toStdString();
     for (int i = 0; i < box->count(); ++i) {
@@ -161,6 +163,10 @@ void TForm1::MakeFrames() {
     RightFrame = frame(2, Browser2);
     Browser2->IncrementalSearchResetTime = 0;
     Browser2->IncrementalSearchFromFocus = true;
+    // Neither pane can be dragged to nothing while both are shown.
+    Split->setChildrenCollapsible(false);
+    LeftFrame->setMinimumWidth(kPaneMinWidth);
+    RightFrame->setMinimumWidth(kPaneMinWidth);
     Split->setStretchFactor(0, 1);
     Split->setStretchFactor(1, 0);
     Split->setSizes({311, 287});

@@ -168,7 +168,8 @@ void TForm1::PathBoxInvalidEntry(TVirtualExplorerCombobox*, const std::string&) 
 
 void TForm1::CycleFocusExecute() { FocusBrowser(ActiveBrowserIdx + 1, false, false); }
 
+// The switch decides; applying the switches shows or hides the second pane's frame.
 void TForm1::ToggleSecondPaneExecute() {
     Settings->SetValue("DualPanes", !Settings->GetValue("DualPanes"));
-    RightFrame->setVisible(Settings->GetValue("DualPanes"));
+    Settings->Apply();
 }

@@ -11,6 +11,8 @@
 #include <QToolBar>
 #include <QMenu>
 #include <QMimeData>
+#include <QSplitter>
+#include <QSplitterHandle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -204,6 +206,39 @@ TEST_F(MainForm, PaneEventsOpenTabsGoUpSelectAndMoveTheFocus) {
     EXPECT_EQ(ActiveBrowserIdx, 1);
     form->ToggleSecondPaneExecute();
     EXPECT_TRUE(form->RightFrame->isVisibleTo(form));
+}
+
+// Toggle Second Browser goes through the switches: a switch changed in the store but not applied
+// yet (Show Long Paths here) takes effect with it. While both panes show, the splitter keeps each
+// of them at least 50 pixels wide, however far its handle is dragged.
+TEST_F(MainForm, TheSecondPaneFollowsItsSwitchAndNeitherPaneDragsToNothing) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    const bool longPaths = Settings->GetValue("ShowLongPaths");
+    Settings->SetValue("ShowLongPaths", !longPaths);
+    form->ToggleSecondPaneExecute();
+    EXPECT_FALSE(Settings->GetValue("DualPanes"));
+    EXPECT_FALSE(form->RightFrame->isVisibleTo(form));
+    EXPECT_EQ(form->Actions.Find("ShowLongPaths")->Checked, !longPaths);
+    Settings->SetValue("ShowLongPaths", longPaths);
+    form->ToggleSecondPaneExecute();
+    EXPECT_TRUE(Settings->GetValue("DualPanes"));
+    EXPECT_TRUE(form->RightFrame->isVisibleTo(form));
+    EXPECT_EQ(form->Actions.Find("ShowLongPaths")->Checked, longPaths);
+
+    QApplication::processEvents();
+    QSplitterHandle* handle = form->Split->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    for (const int toX : {-5000, 5000}) {
+        SCOPED_TRACE(toX);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        const QPointF to(grip + QPoint(toX, 0));
+        QMouseEvent move(QEvent::MouseMove, to, handle->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(handle, &move);
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(toX, 0));
+        QApplication::processEvents();
+        EXPECT_GE(form->LeftFrame->width(), 50);
+        EXPECT_GE(form->RightFrame->width(), 50);
+    }
 }
 
 // Three tabs a, b, c with a selected and shown by the active pane.
