@@ -153,12 +153,15 @@ public:
     void ToggleToolbarClick(TMenuItem* item);
     void ToolbarClose(QToolBar* toolbar);
     void LockToolbarsClick();
+    // Options > Hotkeys: the hotkeys dialog, modal, above other windows while AlwaysOnTop is on.
+    void HotKeysMenuItemClick();
     // Ticks each Options > Toolbars item by its tool bar's visibility.
     void ShowToolbarTicks();
     int TagOf(const QToolBar* toolbar) const;
 
     TPopupMenu FileMenu;
     TPopupMenu OptionsMenu;
+    TMenuItem* HotKeysMenuItem = nullptr;
     TMenuItem* ViewMenuItem = nullptr;  // Options > Toolbars
     TMenuItem* ToggleItems[9] = {};     // by tool bar Tag, 1 to 8
     TMenuItem* LockToolbars = nullptr;

@@ -1,4 +1,4 @@
-// The menu bar (File, Options > Toolbars) and the tool bars' visibility and lock: the ticks of
+// The menu bar (File, Options > Hotkeys and Options > Toolbars) and the tool bars' visibility and lock: the ticks of
 // Options > Toolbars follow the tool bars' real visibility, and a locked window keeps its tool
 // bars where they are.
 
@@ -7,6 +7,8 @@
 #include <QToolButton>
 
 #include "config/app_manager.h"
+#include "config/settings_store.h"
+#include "dialogs/customize_hotkeys.h"
 #include "window/main_form.h"
 
 QToolBar* Toolbars[9] = {};
@@ -17,6 +19,8 @@ void TForm1::MakeMainMenu() {
     for (int tag = 1; tag <= 8; ++tag) Toolbars[tag] = bars[tag - 1];
 
     FileMenu.Items.AddAction(*Actions.Find("ApplicationClose"));
+    HotKeysMenuItem = &OptionsMenu.Items.Add("Hotkeys");
+    HotKeysMenuItem->OnClick = [this](TMenuItem*) { HotKeysMenuItemClick(); };
     ViewMenuItem = &OptionsMenu.Items.Add("Toolbars");
     const std::pair<const char*, bool> toolbarItems[] = {{"Main Menu", true}, {"Filter", true},  {"Explorer Box", true},
                                                          {"Buttons", true},   {"Favorites", true}, {"Layouts", true},
@@ -78,6 +82,13 @@ void TForm1::ToolbarClose(QToolBar* toolbar) {
 void TForm1::LockToolbarsClick() {
     LockToolbars->Checked = !LockToolbars->Checked;
     for (int tag = 1; tag <= 8; ++tag) Toolbars[tag]->setMovable(!LockToolbars->Checked);
+}
+
+void TForm1::HotKeysMenuItemClick() {
+    TCustomizeHotkeys dialog(this);
+    dialog.FillList(Actions);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, Settings->GetValue("AlwaysOnTop"));
+    dialog.exec();
 }
 
 void TForm1::ShowToolbarTicks() {
