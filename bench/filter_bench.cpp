@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_pane.h"
 #include "bench_options.h"
 #include "platform/explorer/explorer_pane.h"
 #include "window/mask.h"
@@ -66,14 +67,10 @@ int main(int argc, char** argv) {
     pane.OnEnumFolder = [&mask](FolderBrowser*, const TNamespace& item, bool& allow) {
         allow = mask == nullptr || mask->Matches(TFolderModel::KeyOf(item));
     };
-    pane.resize(1000, 700);
-    pane.show();
     QEventLoop loop;
-    pane.OnEnumFinished = [&loop](FolderBrowser*) { loop.quit(); };
-    pane.BrowseToPath(folder);  // a first listing warms the caches
-    loop.exec();
-    pane.BrowseToPath(root + "/empty");
-    loop.exec();
+    ShowBenchPane(pane, loop);
+    ListAndWait(pane, loop, folder);  // a first listing warms the caches
+    ListAndWait(pane, loop, root + "/empty");
     const Timing listing = TimeUntilShown(pane, loop, [&] { pane.BrowseToPath(folder); });
     const int all = pane.ItemCount();
     std::printf("listing %d entries in the pane: %.1f ms, longest stall %.1f ms\n", all, listing.ms,

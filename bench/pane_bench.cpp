@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pane.h"
 #include "bench_options.h"
 #include "platform/explorer/explorer_pane.h"
 
@@ -43,14 +44,10 @@ int main(int argc, char** argv) {
     if (folder.empty()) return 1;
 
     TVirtualExplorerEasyListview pane;
-    pane.resize(1000, 700);
-    pane.show();
     QEventLoop loop;
-    pane.OnEnumFinished = [&loop](FolderBrowser*) { loop.quit(); };
-    pane.BrowseToPath(folder);  // a first listing warms the caches
-    loop.exec();
-    pane.BrowseToPath(root + "/empty");
-    loop.exec();
+    ShowBenchPane(pane, loop);
+    ListAndWait(pane, loop, folder);  // a first listing warms the caches
+    ListAndWait(pane, loop, root + "/empty");
     // The listing is timed with a 5 ms ticker running, whose longest gap is the longest stall.
     double longestStall = 0;
     QElapsedTimer sinceTick;

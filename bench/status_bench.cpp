@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_pane.h"
 #include "bench_options.h"
 #include "platform/explorer/explorer_pane.h"
 #include "platform/framework/label_item.h"
@@ -65,12 +66,9 @@ int main(int argc, char** argv) {
     pane.Tag = 1;
     Browsers[1] = &pane;
     ActiveBrowserIdx = 1;
-    pane.resize(1000, 700);
-    pane.show();
     QEventLoop loop;
-    pane.OnEnumFinished = [&loop](FolderBrowser*) { loop.quit(); };
-    pane.BrowseToPath(folder);
-    loop.exec();
+    ShowBenchPane(pane, loop);
+    ListAndWait(pane, loop, folder);
     std::printf("%d entries listed; %s\n\n", pane.ItemCount(), totals->Caption().toStdString().c_str());
     // As the window binds it: every selection change updates the selection text.
     pane.OnItemSelectionsChanged = [&status](TVirtualExplorerEasyListview*) { status.UpdateStatus(true, -1); };

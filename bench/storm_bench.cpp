@@ -24,6 +24,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_pane.h"
 #include "bench_options.h"
 #include "platform/explorer/explorer_pane.h"
 #include "platform/shell/change_notifier.h"
@@ -140,12 +141,9 @@ void TimeLargeBatch(const std::string& root) {
     for (int i = 0; i < kEntries; ++i) Touch((folder + "/entry-" + std::to_string(i)).c_str());
 
     TVirtualExplorerEasyListview pane;
-    pane.resize(1000, 700);
-    pane.show();
     QEventLoop loop;
-    pane.OnEnumFinished = [&loop](FolderBrowser*) { loop.quit(); };
-    pane.BrowseToPath(folder);
-    loop.exec();
+    ShowBenchPane(pane, loop);
+    ListAndWait(pane, loop, folder);
     pane.Column(2).SetSortDirection(esdAscending);  // Modified
 
     FolderChanges changes{folder, false, {}};
