@@ -288,6 +288,7 @@ void TAppManager::LoadAll() {
         }
         if (FileExists(ToolbarsFile)) {
             CollectLoad(problems, ToolbarsFile, [&] { LoadToolbarPositionsFromIni(form, ToolbarsFile, ""); });
+            form.KeepOneLineDocks();
         }
     }
     form.ShowToolbarTicks();

@@ -13,6 +13,8 @@
 
 #include "config/app_manager.h"
 #include "config/prefs_store.h"
+#include "platform/docking/dock_rules.h"
+#include "platform/docking/wrap_box.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/text/ascii.h"
@@ -74,6 +76,17 @@ QToolButton* TForm1::Button(QToolBar* bar, const char* name, const char* hint) {
     return button;
 }
 
+// A caption with an image, not pressable (its image comes from SetupButtons where it has one).
+QToolButton* TForm1::Caption(QWidget* parent, const char* text) {
+    auto* caption = new QToolButton(parent);
+    caption->setText(QString::fromLatin1(text));
+    caption->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    caption->setAutoRaise(true);
+    caption->setFocusPolicy(Qt::NoFocus);
+    caption->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return caption;
+}
+
 QComboBox* TForm1::EditableBox(QToolBar* bar) {
     auto* box = new QComboBox(bar);
     box->setEditable(true);
@@ -83,61 +96,77 @@ QComboBox* TForm1::EditableBox(QToolBar* bar) {
 }
 
 void TForm1::MakeToolbars() {
-    const auto toolbar = [this](const char* name, const char* title, Qt::ToolBarArea area) {
+    constexpr Qt::ToolBarAreas kTopOrBottom = Qt::TopToolBarArea | Qt::BottomToolBarArea;
+    const auto toolbar = [this](const char* name, const char* title, Qt::ToolBarArea area,
+                                Qt::ToolBarAreas allowed) {
         auto* bar = new QToolBar(QString::fromLatin1(title), this);
         bar->setObjectName(QString::fromLatin1(name));
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(QSize(16, 16));  // the images are 16 pixels: the bars stay 22 high, as designed
+        KeepDocked(*bar, allowed);
         addToolBar(area, bar);
         return bar;
     };
-    MainMenuToolbar = toolbar("MainMenuToolbar", "Main Menu", Qt::TopToolBarArea);
-    addToolBarBreak();
-    PathToolbar = toolbar("PathToolbar", "Path", Qt::TopToolBarArea);
     TinyImages = MakeTinyImages(*style());
-    PathToolbarCaption = new QToolButton(PathToolbar);
-    PathToolbarCaption->setText(QStringLiteral("Path "));
-    PathToolbarCaption->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    PathToolbarCaption->setAutoRaise(true);
-    PathToolbarCaption->setFocusPolicy(Qt::NoFocus);
-    PathToolbarCaption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    PathToolbar->addWidget(PathToolbarCaption);
-    PathBox = new TVirtualExplorerCombobox(PathToolbar);
+
+    // The upper dock: the menu bar on its own line, the filter and the path box below it.
+    MainMenuToolbar = toolbar("MainMenuToolbar", "MainMenuToolbar", Qt::TopToolBarArea, Qt::AllToolBarAreas);
+    addToolBarBreak();
+    FilterToolbar = toolbar("FilterToolbar", "Filter Toolbar", Qt::TopToolBarArea, kTopOrBottom);
+    FilterToolbar->addWidget(Caption(FilterToolbar, "Filter "));
+    FilterBox = EditableBox(FilterToolbar);
+    ApplyFilterBitBtn = Button(FilterToolbar, "ApplyFilterBitBtn", "Apply Filter");
+
+    PathToolbar = toolbar("PathToolbar", "Explorer Path Toolbar", Qt::TopToolBarArea, kTopOrBottom);
+    auto* pathContents = new TWrapBox(*this, *PathToolbar);
+    PathToolbarCaption = Caption(pathContents, "Path ");
+    PathBox = new TVirtualExplorerCombobox(pathContents);
     PathBox->setMinimumWidth(285);
-    PathToolbar->addWidget(PathBox);
+    pathContents->SetParts(PathToolbarCaption, PathBox);
+    PathToolbar->addWidget(pathContents);
     history_ = std::make_unique<TVirtualShellHistory>();
     History = history_.get();
     History->SetPathBox(PathBox);
 
+    // The lower dock.
     addToolBarBreak();
-    ButtonsToolbar = toolbar("ButtonsToolbar", "Buttons", Qt::TopToolBarArea);
+    ButtonsToolbar = toolbar("ButtonsToolbar", "", Qt::TopToolBarArea, Qt::AllToolBarAreas);
+    upDirBitBtn = Button(ButtonsToolbar, "upDirBitBtn", "Up One Folder");
     goBackBitBtn = Button(ButtonsToolbar, "goBackBitBtn", "Back");
     goForwardBitBtn = Button(ButtonsToolbar, "goForwardBitBtn", "Forward");
-    upDirBitBtn = Button(ButtonsToolbar, "upDirBitBtn", "Up One Folder");
     spawnNewBitBtn = Button(ButtonsToolbar, "spawnNewBitBtn", "New Tab");
     ViewBitBtn = Button(ButtonsToolbar, "ViewBitBtn", "Cycle View");
 
-    FilterToolbar = toolbar("FilterToolbar", "Filter", Qt::TopToolBarArea);
-    FilterBox = EditableBox(FilterToolbar);
-    ApplyFilterBitBtn = Button(FilterToolbar, "ApplyFilterBitBtn", "Apply Filter");
-
-    addToolBarBreak();
-    FavoritesToolbar = toolbar("FavoritesToolbar", "Favorites", Qt::TopToolBarArea);
-    FavoritesList = EditableBox(FavoritesToolbar);
+    FavoritesToolbar = toolbar("FavoritesToolbar", "Favorites Toolbar", Qt::TopToolBarArea, kTopOrBottom);
     SaveFavoritesBitBtn = Button(FavoritesToolbar, "SaveFavoritesBitBtn", "Add Favorite");
+    FavoritesList = EditableBox(FavoritesToolbar);
     DeleteFavoriteBitBtn = Button(FavoritesToolbar, "DeleteFavoriteBitBtn", "Delete Favorite");
 
-    LayoutsToolbar = toolbar("LayoutsToolbar", "Layouts", Qt::TopToolBarArea);
-    LayoutsList = EditableBox(LayoutsToolbar);
+    LayoutsToolbar = toolbar("LayoutsToolbar", "Layouts Toolbar", Qt::TopToolBarArea, kTopOrBottom);
     SaveLayoutsBitBtn = Button(LayoutsToolbar, "SaveLayoutsBitBtn", "Save Layout");
+    LayoutsList = EditableBox(LayoutsToolbar);
     DeleteLayoutBitBtn = Button(LayoutsToolbar, "DeleteLayoutBitBtn", "Delete Layout");
 
-    DrivesToolbar = toolbar("DrivesToolbar", "Drives", Qt::BottomToolBarArea);
-    LauncherToolbar = toolbar("LauncherToolbar", "Quick Launch", Qt::BottomToolBarArea);
+    // The bottom dock; the side docks start empty.
+    DrivesToolbar = toolbar("DrivesToolbar", "", Qt::BottomToolBarArea, Qt::AllToolBarAreas);
+    LauncherToolbar = toolbar("LauncherToolbar", "", Qt::BottomToolBarArea, Qt::AllToolBarAreas);
     MakeShellBars();
     DrivesToolbar->hide();
     LauncherToolbar->hide();
 
+    oneLineAreas_ = new TOneLineAreas(*this, Qt::BottomToolBarArea | Qt::LeftToolBarArea | Qt::RightToolBarArea);
+    for (QToolBar* bar : {MainMenuToolbar, FilterToolbar, PathToolbar, ButtonsToolbar, FavoritesToolbar,
+                          LayoutsToolbar, DrivesToolbar, LauncherToolbar}) {
+        oneLineAreas_->Watch(*bar);
+        if (bar == MainMenuToolbar) continue;
+        AddCloseButton(*bar, [this](QToolBar* closed) { GuardedCall([&] { ToolbarClose(closed); }); });
+    }
+
     MakeStatusBar();
 }
+
+// The bars carry their own menus; the window offers none of its own over them.
+QMenu* TForm1::createPopupMenu() { return nullptr; }
 
 void TForm1::MakeFrames() {
     AppFrame = new QWidget(this);

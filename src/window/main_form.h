@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "platform/docking/dock_rules.h"
 #include "platform/explorer/drive_toolbar.h"
 #include "platform/explorer/explorer_pane.h"
 #include "platform/explorer/folder_history.h"
@@ -24,6 +25,7 @@
 
 class QComboBox;
 class QLabel;
+class QMenu;
 class QSplitter;
 class QStatusBar;
 class QToolBar;
@@ -155,13 +157,19 @@ public:
     void LockToolbarsClick();
     // Options > Hotkeys: the hotkeys dialog, modal, above other windows while AlwaysOnTop is on.
     void HotKeysMenuItemClick();
+    // Help > Online Help: the help page in the desktop's web browser.
+    void HelpMenuItemClick();
     // Ticks each Options > Toolbars item by its tool bar's visibility.
     void ShowToolbarTicks();
     int TagOf(const QToolBar* toolbar) const;
+    // The bottom and side docks hold one line of bars: lines that bars were put into are merged.
+    void KeepOneLineDocks();
 
     TPopupMenu FileMenu;
     TPopupMenu OptionsMenu;
+    TPopupMenu HelpMenu;
     TMenuItem* HotKeysMenuItem = nullptr;
+    TMenuItem* HelpMenuItem = nullptr;
     TMenuItem* ViewMenuItem = nullptr;  // Options > Toolbars
     TMenuItem* ToggleItems[9] = {};     // by tool bar Tag, 1 to 8
     TMenuItem* LockToolbars = nullptr;
@@ -277,6 +285,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    QMenu* createPopupMenu() override;
 
 private:
     void MakeToolbars();
@@ -295,6 +304,8 @@ private:
     void MakeFilterCommands();
     QToolButton* Button(QToolBar* bar, const char* name, const char* hint);
     QComboBox* EditableBox(QToolBar* bar);
+    QToolButton* Caption(QWidget* parent, const char* text);
+    TOneLineAreas* oneLineAreas_ = nullptr;
     std::unique_ptr<TVirtualShellHistory> history_;
     std::unique_ptr<TKeyDispatcher> keys_;
     std::unique_ptr<TSessionEndWatcher> sessionEnd_;

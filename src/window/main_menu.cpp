@@ -1,4 +1,4 @@
-// The menu bar (File, Options > Hotkeys and Options > Toolbars) and the tool bars' visibility and lock: the ticks of
+// The menu bar (File, Options, Help) and the tool bars' visibility and lock: the ticks of
 // Options > Toolbars follow the tool bars' real visibility, and a locked window keeps its tool
 // bars where they are.
 
@@ -8,7 +8,9 @@
 
 #include "config/app_manager.h"
 #include "config/settings_store.h"
+#include "config/web_site.h"
 #include "dialogs/customize_hotkeys.h"
+#include "platform/shell/web_page.h"
 #include "window/main_form.h"
 
 QToolBar* Toolbars[9] = {};
@@ -36,26 +38,19 @@ void TForm1::MakeMainMenu() {
     LockToolbars = &ViewMenuItem->Add("Lock Toolbars");
     LockToolbars->OnClick = [this](TMenuItem*) { LockToolbarsClick(); };
 
-    for (auto [caption, menu] : {std::pair{"File", &FileMenu}, std::pair{"Options", &OptionsMenu}}) {
+    HelpMenuItem = &HelpMenu.Items.Add("Online Help");
+    HelpMenuItem->OnClick = [this](TMenuItem*) { HelpMenuItemClick(); };
+
+    for (auto [caption, menu] :
+         {std::pair{"File", &FileMenu}, std::pair{"Options", &OptionsMenu}, std::pair{"Help", &HelpMenu}}) {
         auto* button = new QToolButton(MainMenuToolbar);
+        button->setObjectName(QString::fromLatin1(caption) + QStringLiteral("Menu"));
         button->setText(QString::fromLatin1(caption));
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setAutoRaise(true);
         MainMenuToolbar->addWidget(button);
         connect(button, &QToolButton::clicked, this, [this, button, menu = menu] {
             ShowPopupMenu(*menu, button->mapToGlobal(QPoint(0, button->height())), this);
-        });
-    }
-    // The window's own tool bar menu hides and shows bars too: the ticks follow it, and a bar shown
-    // there is laid out for its dock as one shown from Options > Toolbars.
-    MainMenuToolbar->toggleViewAction()->setEnabled(false);
-    for (int tag = 2; tag <= 8; ++tag) {
-        QToolBar* bar = Toolbars[tag];
-        connect(bar->toggleViewAction(), &QAction::triggered, this, [this, bar, tag](bool shown) {
-            GuardedCall([&] {
-                if (!shown) return ToolbarClose(bar);
-                ToggleItems[tag]->Checked = true;
-                AppManager->RealignSideToolbars();
-            });
         });
     }
 }
@@ -90,6 +85,10 @@ void TForm1::HotKeysMenuItemClick() {
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, Settings->GetValue("AlwaysOnTop"));
     dialog.exec();
 }
+
+void TForm1::HelpMenuItemClick() { OpenWebPage(WebSitePage("/kivroWare/node/15")); }
+
+void TForm1::KeepOneLineDocks() { oneLineAreas_->Apply(); }
 
 void TForm1::ShowToolbarTicks() {
     for (int tag = 2; tag <= 8; ++tag) ToggleItems[tag]->Checked = Toolbars[tag]->isVisibleTo(this);

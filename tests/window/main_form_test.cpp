@@ -665,7 +665,7 @@ TEST_F(MainForm, ToolbarTicksFollowTheToolbarsAndTheLockHoldsThemInPlace) {
     EXPECT_TRUE(form->FavoritesToolbar->isVisible());
     EXPECT_TRUE(favorites->Checked);
 
-    form->FavoritesToolbar->toggleViewAction()->trigger();  // closed by the user
+    form->FavoritesToolbar->findChild<QToolButton*>("CloseButton")->click();  // closed by the user
     EXPECT_FALSE(form->FavoritesToolbar->isVisible());
     EXPECT_FALSE(favorites->Checked);
     form->ToggleToolbarClick(favorites);

@@ -1,0 +1,212 @@
+// The main window's tool bars on a real window: where each may dock, their lines and items, the
+// close buttons, the single-line docks, the path bar that wraps when short of room, and the menu
+// bar's Help menu.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QMainWindow>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <vector>
+
+#include "config/web_site.h"
+#include "support/environment_override.h"
+#include "support/main_window.h"
+#include "support/next_popup.h"
+#include "support/temp_folder.h"
+#include "window/main_form.h"
+
+namespace {
+
+class DockedBars : public MainWindowSuite {
+protected:
+    void SetUp() override { ASSERT_TRUE(WaitUntil([] { return form->isVisible(); })); }
+};
+
+std::vector<QWidget*> ItemsOf(QToolBar* bar) {
+    std::vector<QWidget*> items;
+    for (QAction* action : bar->actions()) items.push_back(bar->widgetForAction(action));
+    return items;
+}
+
+QToolButton* CloseButtonOf(QToolBar* bar) { return bar->findChild<QToolButton*>("CloseButton"); }
+
+TEST_F(DockedBars, EachBarDocksWhereItMayNeverFloatsAndStartsInItsLine) {
+    constexpr Qt::ToolBarAreas kTopOrBottom = Qt::TopToolBarArea | Qt::BottomToolBarArea;
+    struct Expected {
+        int tag;
+        QToolBar* bar;
+        const char* title;
+        Qt::ToolBarAreas allowed;
+        Qt::ToolBarArea area;
+        bool startsLine;
+        bool shown;
+    };
+    const Expected table[] = {
+        {1, form->MainMenuToolbar, "MainMenuToolbar", Qt::AllToolBarAreas, Qt::TopToolBarArea, false, true},
+        {2, form->FilterToolbar, "Filter Toolbar", kTopOrBottom, Qt::TopToolBarArea, true, true},
+        {3, form->PathToolbar, "Explorer Path Toolbar", kTopOrBottom, Qt::TopToolBarArea, false, true},
+        {4, form->ButtonsToolbar, "", Qt::AllToolBarAreas, Qt::TopToolBarArea, true, true},
+        {5, form->FavoritesToolbar, "Favorites Toolbar", kTopOrBottom, Qt::TopToolBarArea, false, true},
+        {6, form->LayoutsToolbar, "Layouts Toolbar", kTopOrBottom, Qt::TopToolBarArea, false, true},
+        {7, form->DrivesToolbar, "", Qt::AllToolBarAreas, Qt::BottomToolBarArea, false, false},
+        {8, form->LauncherToolbar, "", Qt::AllToolBarAreas, Qt::BottomToolBarArea, false, false},
+    };
+    for (const Expected& expected : table) {
+        QToolBar* bar = expected.bar;
+        EXPECT_EQ(Toolbars[expected.tag], bar) << expected.tag;
+        EXPECT_EQ(bar->windowTitle(), expected.title) << expected.tag;
+        EXPECT_FALSE(bar->isFloatable()) << expected.tag;
+        EXPECT_EQ(bar->allowedAreas(), expected.allowed) << expected.tag;
+        EXPECT_EQ(form->toolBarArea(bar), expected.area) << expected.tag;
+        EXPECT_EQ(form->toolBarBreak(bar), expected.startsLine) << expected.tag;
+        EXPECT_EQ(bar->isVisible(), expected.shown) << expected.tag;
+        EXPECT_EQ(CloseButtonOf(bar) != nullptr, expected.tag != 1) << expected.tag;
+    }
+    // Qt's own menu of the window's tool bars is not offered.
+    EXPECT_EQ(static_cast<QMainWindow*>(form)->createPopupMenu(), nullptr);
+}
+
+TEST_F(DockedBars, ItemsStandInTheirOrderWithTheCloseButtonLast) {
+    struct Expected {
+        QToolBar* bar;
+        std::vector<QWidget*> items;
+    };
+    const Expected table[] = {
+        {form->ButtonsToolbar,
+         {form->upDirBitBtn, form->goBackBitBtn, form->goForwardBitBtn, form->spawnNewBitBtn, form->ViewBitBtn}},
+        {form->FavoritesToolbar, {form->SaveFavoritesBitBtn, form->FavoritesList, form->DeleteFavoriteBitBtn}},
+        {form->LayoutsToolbar, {form->SaveLayoutsBitBtn, form->LayoutsList, form->DeleteLayoutBitBtn}},
+    };
+    for (const Expected& expected : table) {
+        std::vector<QWidget*> wanted = expected.items;
+        wanted.push_back(CloseButtonOf(expected.bar));
+        EXPECT_EQ(ItemsOf(expected.bar), wanted) << expected.bar->objectName().toStdString();
+    }
+    const std::vector<QWidget*> filterItems = ItemsOf(form->FilterToolbar);
+    ASSERT_EQ(filterItems.size(), 4u);
+    EXPECT_EQ(static_cast<QToolButton*>(filterItems[0])->text(), "Filter ");  // the caption
+    EXPECT_EQ(filterItems[1], form->FilterBox);
+    EXPECT_EQ(filterItems[2], form->ApplyFilterBitBtn);
+    for (QToolBar* bar : {form->FilterToolbar, form->ButtonsToolbar, form->FavoritesToolbar, form->LayoutsToolbar}) {
+        EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+}
+
+TEST_F(DockedBars, CloseButtonsHideTheirBarAndUntickItsItem) {
+    for (int tag = 2; tag <= 8; ++tag) {
+        QToolBar* bar = Toolbars[tag];
+        TMenuItem* item = form->ToggleItems[tag];
+        if (!bar->isVisible()) form->ToggleToolbarClick(item);
+        ASSERT_TRUE(bar->isVisible()) << tag;
+        ASSERT_TRUE(item->Checked) << tag;
+
+        QTest::mouseClick(CloseButtonOf(bar), Qt::LeftButton);
+        EXPECT_FALSE(bar->isVisible()) << tag;
+        EXPECT_FALSE(item->Checked) << tag;
+        form->ToggleToolbarClick(item);
+        EXPECT_TRUE(bar->isVisible()) << tag;
+        EXPECT_TRUE(item->Checked) << tag;
+    }
+    for (int tag : {7, 8}) form->ToggleToolbarClick(form->ToggleItems[tag]);
+}
+
+// A bar dragged into a new line of the bottom or a side dock is merged back into the line once the
+// drag ends; the top area keeps its lines.
+TEST_F(DockedBars, BottomAndSideDocksHoldOneLine) {
+    for (Qt::ToolBarArea area : {Qt::LeftToolBarArea, Qt::BottomToolBarArea}) {
+        form->addToolBar(area, form->DrivesToolbar);
+        form->addToolBarBreak(area);
+        form->addToolBar(area, form->LauncherToolbar);
+        ASSERT_TRUE(form->toolBarBreak(form->LauncherToolbar));
+        QTest::mouseRelease(form->LauncherToolbar, Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_TRUE(WaitUntil([] { return !form->toolBarBreak(form->LauncherToolbar); })) << area;
+        EXPECT_EQ(form->toolBarArea(form->LauncherToolbar), area);
+    }
+    QTest::mouseRelease(form->FilterToolbar, Qt::LeftButton, {}, QPoint(4, 4));
+    QTest::qWait(20);
+    EXPECT_TRUE(form->toolBarBreak(form->FilterToolbar));
+    EXPECT_TRUE(form->toolBarBreak(form->ButtonsToolbar));
+}
+
+// Short of room the path bar puts its box under its caption instead of hiding the box behind the
+// bar's extension button; with room again both stand side by side.
+TEST_F(DockedBars, PathBarWrapsWhenShortOfRoom) {
+    const auto wrapped = [] {
+        return form->PathBox->mapTo(form, QPoint()).y() >
+               form->PathToolbarCaption->mapTo(form, QPoint()).y() + form->PathToolbarCaption->height() / 2;
+    };
+    const QSize before = form->size();
+    form->resize(1000, before.height());
+    EXPECT_TRUE(WaitUntil([&] { return !wrapped(); }));
+    EXPECT_TRUE(form->PathBox->isVisible());
+
+    form->resize(form->minimumWidth(), before.height());
+    EXPECT_TRUE(WaitUntil(wrapped));
+    EXPECT_TRUE(form->PathBox->isVisible());
+    EXPECT_EQ(form->PathBox->width(), 285);
+
+    form->resize(1000, before.height());
+    EXPECT_TRUE(WaitUntil([&] { return !wrapped(); }));
+    form->resize(before);
+}
+
+class UrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    std::vector<QUrl> opened;
+    Q_INVOKABLE void Open(const QUrl& url) { opened.push_back(url); }
+};
+
+TEST_F(DockedBars, HelpOpensTheOnlineHelpPageOfTheConfiguredSite) {
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("https", &recorder, "Open");
+    QDesktopServices::setUrlHandler("http", &recorder, "Open");
+    EnvironmentOverride environment;
+
+    auto* help = form->MainMenuToolbar->findChild<QToolButton*>("HelpMenu");
+    ASSERT_NE(help, nullptr);
+    environment.Set("KIVROFILE_UPDATE_SITE", std::nullopt);
+    ChooseFromNextPopup("Online Help");
+    help->click();
+    environment.Set("KIVROFILE_UPDATE_SITE", "http://127.0.0.1:8080");
+    form->HelpMenuItemClick();
+
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
+    ASSERT_EQ(recorder.opened.size(), 2u);
+    EXPECT_EQ(recorder.opened[0], QUrl(QString::fromLatin1(kBuiltInWebSite) + "/kivroWare/node/15"));
+    EXPECT_EQ(recorder.opened[1], QUrl("http://127.0.0.1:8080/kivroWare/node/15"));
+}
+
+TEST(WebSite, AReplacementCountsOnlyAsASchemeAndHost) {
+    struct Case {
+        const char* variable;
+        std::string address;
+    };
+    const Case cases[] = {
+        {"https://mirror.example.org", "https://mirror.example.org"},
+        {"https://mirror.example.org/some/path?q=1", "https://mirror.example.org"},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"ftp://mirror.example.org", kBuiltInWebSite},
+        {"file:///etc/passwd", kBuiltInWebSite},
+        {"https://user:secret@mirror.example.org", kBuiltInWebSite},
+        {"not an address", kBuiltInWebSite},
+        {"", kBuiltInWebSite},
+    };
+    EnvironmentOverride environment;
+    for (const Case& c : cases) {
+        environment.Set("KIVROFILE_UPDATE_SITE", std::string(c.variable));
+        EXPECT_EQ(WebSiteAddress(), c.address) << c.variable;
+    }
+}
+
+}  // namespace
+
+#include "toolbars_test.moc"
