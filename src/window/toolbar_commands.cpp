@@ -5,6 +5,7 @@
 #include <QToolBar>
 
 #include "config/app_manager.h"
+#include "platform/docking/dock_rules.h"
 #include "platform/explorer/file_operation_runner.h"
 #include "platform/explorer/pane_file_actions.h"
 #include "platform/framework/exceptions.h"
@@ -34,7 +35,7 @@ void TForm1::MakeShellBars() {
     LauncherPopup.OnPopup = [this](TPopupMenu*) { LauncherPopupPopup(); };
 
     for (QToolBar* bar : {DrivesToolbar, LauncherToolbar}) {
-        connect(bar, &QToolBar::orientationChanged, this, [this, bar] { GuardedCall([&] { ToolbarDockChanged(bar); }); });
+        new TAreaChangeWatcher(*this, *bar, [this, bar] { GuardedCall([&] { ToolbarDockChanged(bar); }); });
     }
 }
 

@@ -576,7 +576,8 @@ TEST_F(MainForm, ShellBarsFitTheirDockAndTheLauncherMenuNeedsAButtonUnderThePoin
     EXPECT_EQ(form->Drives->ButtonCaptionOptions(), 0u);
     EXPECT_EQ(form->Drives->Height(), form->Drives->LastButtonGeometry().bottom() + 1 + 3);
     form->addToolBar(Qt::TopToolBarArea, form->DrivesToolbar);  // the dock change lays it out
-    EXPECT_EQ(form->Drives->Height(), 22);
+    EXPECT_TRUE(WaitUntil([] { return form->Drives->Height() == 22; }));
+    EXPECT_EQ(form->Drives->Align(), alTop);
     EXPECT_EQ(form->Drives->ButtonCaptionOptions(), coDriveLetterOnly);
     EXPECT_EQ(form->Drives->Width(), form->Drives->LastButtonGeometry().right() + 1 + 3);
 
@@ -587,7 +588,10 @@ TEST_F(MainForm, ShellBarsFitTheirDockAndTheLauncherMenuNeedsAButtonUnderThePoin
     EXPECT_EQ(form->Launcher->Height(), 22);
     EXPECT_THROW(form->LauncherPopupPopup(), EAbort);
     form->addToolBar(Qt::BottomToolBarArea, form->LauncherToolbar);
-    EXPECT_EQ(form->Launcher->Height(), 22);
+    EXPECT_TRUE(WaitUntil([] { return form->Launcher->Height() == 22; }));
+    // A move between the top and the bottom keeps the orientation and is laid out all the same.
+    form->addToolBar(Qt::BottomToolBarArea, form->DrivesToolbar);
+    EXPECT_TRUE(WaitUntil([] { return form->Drives->Align() == alBottom; }));
     EXPECT_EQ(form->Launcher->Width(), 23);
 
     // A new button lays the bar out again; the menu opens over it only.

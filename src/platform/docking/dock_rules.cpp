@@ -35,6 +35,22 @@ void KeepOneLine(QMainWindow& window, Qt::ToolBarAreas areas) {
     }
 }
 
+TAreaChangeWatcher::TAreaChangeWatcher(QMainWindow& window, QToolBar& bar, std::function<void()> onChange)
+    : QObject(&bar), window_(&window), bar_(bar), onChange_(std::move(onChange)), area_(window.toolBarArea(&bar)) {
+    bar.installEventFilter(this);
+}
+
+bool TAreaChangeWatcher::eventFilter(QObject*, QEvent* event) {
+    if (event->type() != QEvent::Move && event->type() != QEvent::Show) return false;
+    if (window_ == nullptr) return false;
+    const Qt::ToolBarArea area = window_->toolBarArea(&bar_);
+    if (area != area_) {
+        area_ = area;
+        if (onChange_) onChange_();
+    }
+    return false;
+}
+
 TOneLineAreas::TOneLineAreas(QMainWindow& window, Qt::ToolBarAreas areas)
     : QObject(&window), window_(&window), areas_(areas) {}
 

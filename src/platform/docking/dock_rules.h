@@ -20,6 +20,25 @@ QToolButton* AddCloseButton(QToolBar& bar, std::function<void(QToolBar*)> onClos
 // Merges every line of the given areas into the first one.
 void KeepOneLine(QMainWindow& window, Qt::ToolBarAreas areas);
 
+// Calls onChange when the bar lands in another area of the window. Qt tells only of a change of
+// orientation, which a move between the top and the bottom (or the left and the right) lacks; the
+// bar is moved, and so the area is compared whenever the bar is moved or shown.
+class TAreaChangeWatcher : public QObject {
+    Q_OBJECT
+
+public:
+    TAreaChangeWatcher(QMainWindow& window, QToolBar& bar, std::function<void()> onChange);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QPointer<QMainWindow> window_;
+    QToolBar& bar_;
+    std::function<void()> onChange_;
+    Qt::ToolBarArea area_;
+};
+
 // Keeps the given areas of a window to one line of tool bars after the user drags a bar into a
 // new line: the line is merged back once the bar is dropped.
 class TOneLineAreas : public QObject {
