@@ -39,9 +39,9 @@ outer_size() {
 
 # Places on the layouts tool bar, from the window's position at its first-run size.
 click_at() { xdotool mousemove $((X + $1)) $((Y + $2)) click 1; sleep 0.4; }
-layouts_box() { click_at 235 105; }
-layouts_arrow() { click_at 283 105; }
-save_layout() { click_at 312 105; }
+layouts_box() { click_at 415 54; }
+layouts_arrow() { click_at 463 54; }
+save_layout() { click_at 361 54; }
 
 start "$work/tree"
 first_size=$(outer_size)
@@ -61,7 +61,7 @@ grep -q 'width="598" height="448"' "$data/settings.xml" || { echo "the outer siz
 start
 [ "$(outer_size)" = "$first_size" ] || { echo "the window came back as $(outer_size), not $first_size"; exit 1; }
 layouts_arrow
-click_at 215 124        # the first (only) entry opens the layout
+click_at 400 73         # the first (only) entry opens the layout
 layouts_box
 xdotool key ctrl+a
 xdotool type again
