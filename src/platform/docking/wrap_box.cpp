@@ -65,10 +65,12 @@ void TWrapBox::FitLater() {
     QTimer::singleShot(0, this, [this] { FitToLine(); });
 }
 
-// Any change of the window's size or of its bars' layout can change the room.
+// Any change of the window's size or of its bars' layout, and a move of the bar to another line,
+// can change the room.
 bool TWrapBox::eventFilter(QObject*, QEvent* event) {
     switch (event->type()) {
         case QEvent::Resize:
+        case QEvent::Move:
         case QEvent::LayoutRequest:
         case QEvent::Show:
             FitLater();
