@@ -13,6 +13,7 @@
 
 #include "config/app_manager.h"
 #include "config/prefs_store.h"
+#include "dialogs/resize_toolbar.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/text/ascii.h"
@@ -46,6 +47,7 @@ TForm1::TForm1() {
     setMinimumSize(400, 300);
     MakeFrames();
     MakeToolbars();
+    MakeToolbarMenus();
     MakeTimers();
     MakeActions();
     BindTabEvents();
