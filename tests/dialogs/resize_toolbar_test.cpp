@@ -262,6 +262,17 @@ TEST_F(ToolbarWidth, WithoutABoxInContextTheCommandDoesNothing) {
     }
 }
 
+// A box of no width (settings.xml may say so) measures 0 %; the dialog still opens, and is how the
+// box is brought back.
+TEST_F(ToolbarWidth, ABoxOfNoWidthCanBeBroughtBack) {
+    SetToolbarBoxWidth(*form->LayoutsList, 0);
+    EXPECT_TRUE(WithDialog(form->LayoutsToolbar, [](TResizeTB& dialog) {
+        EXPECT_EQ(dialog.ResizetoolbarSlider->value(), 10);
+        Type(dialog, QStringLiteral("120"));
+    }));
+    EXPECT_EQ(form->LayoutsList->width(), 120);
+}
+
 TEST_F(ToolbarWidth, TheContextTagFollowsRightClicksPressesAndThePathToolbarsResize) {
     for (const BoxCase& row : kBoxes) {
         QToolBar* bar = form->*row.bar;
