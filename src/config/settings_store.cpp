@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QScreen>
 #include <QSplitter>
 #include <algorithm>
@@ -203,6 +204,11 @@ int ToolbarBoxWidth(const QWidget& box) {
 
 void SetToolbarBoxWidth(QWidget& box, int width) {
     box.setFixedWidth(std::clamp(width, 0, QWIDGETSIZE_MAX));
+    // A box too wide for its toolbar's room is hidden by the toolbar, and a hidden widget's new size
+    // does not ask its toolbar for a new layout: without one, the box would stay away once narrow.
+    if (QWidget* toolbar = box.parentWidget(); toolbar != nullptr && toolbar->layout() != nullptr) {
+        toolbar->layout()->invalidate();
+    }
 }
 
 TKivroSettings::TKivroSettings() { FillTable(); }

@@ -13,6 +13,7 @@
 
 #include "config/app_manager.h"
 #include "config/prefs_store.h"
+#include "dialogs/resize_toolbar.h"
 #include "platform/docking/dock_rules.h"
 #include "platform/docking/wrap_box.h"
 #include "platform/framework/application.h"
@@ -48,6 +49,7 @@ TForm1::TForm1() {
     setMinimumSize(400, 300);
     MakeFrames();
     MakeToolbars();
+    MakeToolbarMenus();
     MakeTimers();
     MakeActions();
     BindTabEvents();

@@ -30,6 +30,7 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class TResizeTB;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -181,6 +182,15 @@ public:
     void LauncherPopupPopup();
     void DeleteLaunchItemClick();
 
+    // The width command of the path, filter, favourites and layouts toolbars.
+    void ToolbarContextPopup(QToolBar* toolbar);
+    void PathToolbarMouseDown(QToolBar* toolbar);
+    void ToolbarResize(QToolBar* toolbar);
+    void ResizePathToolbarClick();
+
+    TPopupMenu ToolbarResizeMenu;
+    TMenuItem* ResizePathToolbarMenuitem = nullptr;
+
     TVirtualDriveToolbar* Drives = nullptr;
     TVirtualShellToolbar* Launcher = nullptr;
     TPopupMenu LauncherPopup;
@@ -298,6 +308,7 @@ private:
     void MakePaneMenu();
     void MakeViewPopup();
     void MakeShellBars();
+    void MakeToolbarMenus();
     void BindTabEvents();
     void BindPaneEvents(TVirtualExplorerEasyListview* pane);
     void MakeLayoutCommands();
@@ -308,6 +319,7 @@ private:
     TOneLineAreas* oneLineAreas_ = nullptr;
     std::unique_ptr<TVirtualShellHistory> history_;
     std::unique_ptr<TKeyDispatcher> keys_;
+    std::unique_ptr<TResizeTB> resizeTB_;
     std::unique_ptr<TSessionEndWatcher> sessionEnd_;
     bool destroyed_ = false;
 };
