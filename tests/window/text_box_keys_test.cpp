@@ -66,6 +66,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
         form->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form));
         WriteTextFile(tree / "item.txt", "i");
         WriteTextFile(source / "pasted.txt", "p");
         form->FocusBrowser(1, false, false);
@@ -269,7 +270,7 @@ TEST_F(TextBoxKeys, TheRenameEditorKeepsTheEditAndPastesTextNotFiles) {
         QTest::keyClick(editor, key, modifiers);
     }
     ASSERT_EQ(pane->Editor(), editor);
-    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(form->focusWidget(), editor);
     EXPECT_EQ(editor->text(), "new" + pasted);
     EXPECT_EQ(pane->FocusItem().Index(), focused.Index());
     ProcessEventsFor(100);
