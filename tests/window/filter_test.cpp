@@ -372,6 +372,7 @@ TEST_F(Filter, TheBoxMenuDeletesAnEntryOrEmptiesTheListAndClearsTheFilter) {
 TEST_F(Filter, FocusFilterFocusesOnlyAShownBoxAndTheMenuShortcutWorksInTheBox) {
     Activate(1);
     form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));  // only the active window's controls hold the focus
     Browsers[1]->setFocus();
     RunAction("FocusFilter");
     EXPECT_TRUE(form->FilterBox->lineEdit()->hasFocus());

@@ -377,8 +377,8 @@ TEST_F(PaneMenus, PaneKeysReachTheirCommandsAndOwnKeysOutliveNewShortcuts) {
     // Outside the pane the old keys are no longer the actions'.
     tabsBefore = tabs();
     form->PathBox->setFocus();
-    QTest::keyClick(form->PathBox, Qt::Key_N, Qt::AltModifier);
-    QTest::keyClick(form->PathBox, Qt::Key_F10);
+    QTest::keyClick(form->PathBox->focusProxy(), Qt::Key_N, Qt::AltModifier);  // its edit field
+    QTest::keyClick(form->PathBox->focusProxy(), Qt::Key_F10);
     ProcessEventsFor(50);
     EXPECT_EQ(tabs(), tabsBefore);
     EXPECT_EQ(prompts, 1);

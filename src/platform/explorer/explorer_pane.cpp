@@ -25,6 +25,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/explorer/in_place_editor.h"
 #include "platform/explorer/pane_file_actions.h"
 #include "platform/explorer/path_box.h"
 #include "platform/framework/actions.h"
@@ -1096,7 +1097,7 @@ void TVirtualExplorerEasyListview::EditItem(TEasyItem item) {
     QRect rect = layout_.RowRect(row).translated(-ScrollOffset());
     if (style_ == elsReport) rect.setWidth(header_->sectionSize(0));
     editedIndex_ = item.Index();
-    editor_ = new QLineEdit(viewport());
+    editor_ = new TInPlaceEditor(viewport());
     editor_->setText(Text(target->DisplayName()));
     editor_->setGeometry(rect.left(), rect.bottom() - editor_->sizeHint().height() + 1, std::max(rect.width(), 120),
                          editor_->sizeHint().height());

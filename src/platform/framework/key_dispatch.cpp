@@ -6,6 +6,7 @@
 
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
+#include "platform/framework/text_boxes.h"
 
 TKeyDispatcher::TKeyDispatcher(QWidget* window, TActionList* actions)
     : QObject(window), window_(window), actions_(actions) {
@@ -23,9 +24,19 @@ void TKeyDispatcher::SetPopupMenu(QWidget* control, TPopupMenu* menu) {
     }
 }
 
-bool TKeyDispatcher::RunMenuShortCut(TPopupMenu& menu, TShortCut shortCut) {
-    TMenuItem* item = menu.FindShortCut(shortCut);
-    if (item == nullptr) return false;
+std::pair<TPopupMenu*, TMenuItem*> TKeyDispatcher::MenuItemFor(QWidget* focus, QWidget* outermost,
+                                                               TShortCut shortCut) const {
+    for (QWidget* control = focus; control != nullptr; control = control->parentWidget()) {
+        const auto found = menus_.find(control);
+        if (found != menus_.end()) {
+            if (TMenuItem* item = found->second->FindShortCut(shortCut)) return {found->second, item};
+        }
+        if (control == outermost) break;
+    }
+    return {nullptr, nullptr};
+}
+
+void TKeyDispatcher::RunMenuItem(TPopupMenu& menu, TMenuItem& item) {
     bool cancelled = false;
     if (menu.OnPopup) {
         try {
@@ -38,29 +49,21 @@ bool TKeyDispatcher::RunMenuShortCut(TPopupMenu& menu, TShortCut shortCut) {
         }
     }
     bool enabled = !cancelled;
-    for (const TMenuItem* step = item; step != nullptr && step != &menu.Items; step = step->Parent) {
+    for (const TMenuItem* step = &item; step != nullptr && step != &menu.Items; step = step->Parent) {
         enabled = enabled && step->IsEnabled();
     }
-    if (enabled) item->Click();
-    return true;
+    if (enabled) item.Click();
 }
 
-bool TKeyDispatcher::Handles(QWidget* focus, TShortCut shortCut) const {
-    if (shortCut == 0) return false;
-    for (QWidget* control = focus; control != nullptr; control = control->parentWidget()) {
-        const auto found = menus_.find(control);
-        if (found != menus_.end() && found->second->FindShortCut(shortCut) != nullptr) return true;
-        if (control == window_) break;
-    }
-    return actions_ != nullptr && actions_->ForShortCut(shortCut) != nullptr;
+bool TKeyDispatcher::Handles(QWidget* focus, QWidget* outermost, TShortCut shortCut) const {
+    return MenuItemFor(focus, outermost, shortCut).first != nullptr ||
+           (actions_ != nullptr && actions_->ForShortCut(shortCut) != nullptr);
 }
 
-bool TKeyDispatcher::Dispatch(QWidget* focus, TShortCut shortCut) {
-    if (shortCut == 0) return false;
-    for (QWidget* control = focus; control != nullptr; control = control->parentWidget()) {
-        const auto found = menus_.find(control);
-        if (found != menus_.end() && RunMenuShortCut(*found->second, shortCut)) return true;
-        if (control == window_) break;
+bool TKeyDispatcher::Dispatch(QWidget* focus, QWidget* outermost, TShortCut shortCut) {
+    if (auto [menu, item] = MenuItemFor(focus, outermost, shortCut); menu != nullptr) {
+        RunMenuItem(*menu, *item);
+        return true;
     }
     if (actions_ == nullptr) return false;
     if (TAction* action = actions_->ForShortCut(shortCut)) {
@@ -70,18 +73,35 @@ bool TKeyDispatcher::Dispatch(QWidget* focus, TShortCut shortCut) {
     return false;
 }
 
+// A key that the focused text box had no use for goes on to the box's parents (Qt hands an ignored
+// key press outwards); the menus of the controls around the box are not the box's.
+bool TKeyDispatcher::PassedOnByTextBox(QWidget* widget) const {
+    QWidget* focus = window_->focusWidget();
+    return focus != nullptr && focus != widget && widget->isAncestorOf(focus) && TextBoxOf(focus) != nullptr;
+}
+
 // Keys are taken before Qt's shortcut map and before the focused control see them: Qt would
-// refuse shortcuts that two actions share, and let line edits keep their editing keys.
+// refuse shortcuts that two actions share. Only the keys a text box edits with are left to it.
 bool TKeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || window_ == nullptr || (widget != window_ && !window_->isAncestorOf(widget))) return false;
-    const TShortCut shortCut = ShortCutOf(static_cast<QKeyEvent*>(event));
-    if (shortCut == 0) return false;
-    if (event->type() == QEvent::ShortcutOverride) {
-        // Claim the key so that Qt delivers it as a key press, which is dispatched below.
-        if (Handles(widget, shortCut)) event->accept();
+    if (PassedOnByTextBox(widget)) return false;
+    const bool override = event->type() == QEvent::ShortcutOverride;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    QWidget* box = TextBoxOf(widget);
+    if (box != nullptr && (IsInPlaceEditor(box) || WantsKey(box, *key))) {
+        // Claimed so that no shortcut of Qt's takes the key from the box either.
+        if (override) event->accept();
         return false;
     }
-    return Dispatch(widget, shortCut);
+    const TShortCut shortCut = ShortCutOf(key);
+    if (shortCut == 0) return false;
+    QWidget* outermost = box != nullptr ? box : window_.data();
+    if (override) {
+        // Claim the key so that Qt delivers it as a key press, which is dispatched below.
+        if (Handles(widget, outermost, shortCut)) event->accept();
+        return false;
+    }
+    return Dispatch(widget, outermost, shortCut);
 }
