@@ -6,11 +6,7 @@ set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
 program=$1
-make_work_folder
-mkdir -p "$work/bin" "$work/tree"
-cp "$program" "$work/bin/kivroFile2"
-
-start_x_session "$work"
+prepare_run "$program" tree
 start_program "$work/tree"
 
 main_window() { xdotool search --onlyvisible --name 'kivroFile \(v2\.1\.2\)' | head -n 1; }

@@ -4,6 +4,19 @@
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$e2e_dir/../../scripts/lib/x_session.sh"
 
+# Makes the work folder with a copy of the program in $work/bin, so that its data folder is a
+# temporary one ($data), and the given folders below $work; then starts the X session.
+#   prepare_run PROGRAM [FOLDER...]
+prepare_run() {
+    make_work_folder
+    mkdir -p "$work/bin"
+    local folder
+    for folder in "${@:2}"; do mkdir -p "$work/$folder"; done
+    cp "$1" "$work/bin/kivroFile2"
+    data="$work/bin/data"
+    start_x_session "$work"
+}
+
 # Starts the copy of the program in $work/bin with the given arguments, its output (the trace
 # included) appended to $work/program.log; sets program_pid.
 #   start_program ARGUMENT...

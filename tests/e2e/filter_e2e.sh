@@ -10,13 +10,9 @@ set -euo pipefail
 
 program=$1
 shots=$2
-make_work_folder
-
-mkdir -p "$work/bin" "$work/tree/apples" "$work/tree/berries" "$shots"
-cp "$program" "$work/bin/kivroFile2"
+mkdir -p "$shots"
+prepare_run "$program" tree/apples tree/berries
 for name in apple.txt avocado.txt banana.txt cherry.log; do echo "$name" > "$work/tree/$name"; done
-
-start_x_session "$work"
 
 start_program "$work/tree"
 

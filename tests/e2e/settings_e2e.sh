@@ -11,13 +11,8 @@ set -euo pipefail
 
 program=$1
 shots=$2
-make_work_folder
-
-mkdir -p "$work/bin" "$work/tree/alpha" "$shots"
-cp "$program" "$work/bin/kivroFile2"
-data="$work/bin/data"
-
-start_x_session "$work"
+mkdir -p "$shots"
+prepare_run "$program" tree/alpha
 
 # Starts the program, waits for its window and sets X and Y to the window's position.
 start() {

@@ -9,14 +9,9 @@ set -euo pipefail
 
 program=$1
 shots=$2
-make_work_folder
-
-# A copy of the program, so that its data folder is a temporary one.
-mkdir -p "$work/bin" "$work/tree/alpha" "$work/tree/beta" "$shots"
-cp "$program" "$work/bin/kivroFile2"
+mkdir -p "$shots"
+prepare_run "$program" tree/alpha tree/beta
 echo "hello" > "$work/tree/notes.txt"
-
-start_x_session "$work"
 
 start_program "$work/tree"
 
