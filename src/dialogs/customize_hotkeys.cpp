@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/ok_button.h"
 #include "platform/framework/actions.h"
 #include "platform/framework/shortcut.h"
 #include "window/shell_utils.h"
@@ -84,18 +85,13 @@ TCustomizeHotkeys::TCustomizeHotkeys(QWidget* owner)
     for (const std::string& text : OfferedShortCuts()) EditHotKeysEditBox->addItem(QString::fromStdString(text));
     (new QVBoxLayout(HotkeysEditGroupBox))->addWidget(EditHotKeysEditBox);
 
-    HotkeysOkButton = new QPushButton(QStringLiteral("Ok"), this);
-    // Enter belongs to the shortcut box: it must not close the dialog behind the user's back.
-    HotkeysOkButton->setAutoDefault(false);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    buttonRow->addWidget(HotkeysOkButton);
+    HotkeysOkButton = MakeOkButton(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(HotkeysGroupBox, 3);
     layout->addWidget(DescriptionGroupBox, 1);
     layout->addWidget(HotkeysEditGroupBox);
-    layout->addLayout(buttonRow);
+    layout->addLayout(RowAtTheRight(HotkeysOkButton));
     setFixedSize(sizeHint().expandedTo(QSize(228, 355)));
 
     // Only the user's changes apply: the text that showing an entry puts into the box raises neither.

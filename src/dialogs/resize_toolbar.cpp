@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "config/settings_store.h"
+#include "dialogs/ok_button.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/text/format.h"
@@ -67,17 +68,12 @@ TResizeTB::TResizeTB()
     row->addWidget(ResizeToolbarEdit);
     row->addWidget(Label1);
 
-    ResizeOkButton = new QPushButton(QStringLiteral("Ok"), this);
-    // Enter belongs to the number box: it applies the number and must not close the dialog.
-    ResizeOkButton->setAutoDefault(false);
-    auto* buttonRow = new QHBoxLayout;
-    buttonRow->addStretch();
-    buttonRow->addWidget(ResizeOkButton);
+    ResizeOkButton = MakeOkButton(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(ResizeGroupBox);
     layout->addStretch();
-    layout->addLayout(buttonRow);
+    layout->addLayout(RowAtTheRight(ResizeOkButton));
     resize(sizeHint().expandedTo(kDesignClientSize));
 
     connect(ResizetoolbarSlider, &QSlider::valueChanged, this, [this] { GuardedCall([this] { ResizetoolbarSliderChange(); }); });
