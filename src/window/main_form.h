@@ -24,6 +24,7 @@
 #include "window/tiny_images.h"
 
 class QComboBox;
+class QDialog;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -158,6 +159,8 @@ public:
     void LockToolbarsClick();
     // Options > Hotkeys: the hotkeys dialog, modal, above other windows while AlwaysOnTop is on.
     void HotKeysMenuItemClick();
+    // Options > Switches: the switches dialog, opened as the hotkeys dialog is.
+    void SettingsMenuItemClick();
     // Help > Online Help: the help page in the desktop's web browser.
     void HelpMenuItemClick();
     // Ticks each Options > Toolbars item by its tool bar's visibility.
@@ -170,6 +173,7 @@ public:
     TPopupMenu OptionsMenu;
     TPopupMenu HelpMenu;
     TMenuItem* HotKeysMenuItem = nullptr;
+    TMenuItem* SettingsMenuItem = nullptr;
     TMenuItem* HelpMenuItem = nullptr;
     TMenuItem* ViewMenuItem = nullptr;  // Options > Toolbars
     TMenuItem* ToggleItems[9] = {};     // by tool bar Tag, 1 to 8
@@ -316,6 +320,7 @@ private:
     QToolButton* Button(QToolBar* bar, const char* name, const char* hint);
     QComboBox* EditableBox(QToolBar* bar);
     QToolButton* Caption(QWidget* parent, const char* text);
+    void ShowOwnedDialog(QDialog& dialog);
     TOneLineAreas* oneLineAreas_ = nullptr;
     std::unique_ptr<TVirtualShellHistory> history_;
     std::unique_ptr<TKeyDispatcher> keys_;

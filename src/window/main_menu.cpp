@@ -10,6 +10,7 @@
 #include "config/settings_store.h"
 #include "config/web_site.h"
 #include "dialogs/customize_hotkeys.h"
+#include "dialogs/customize_settings.h"
 #include "platform/shell/web_page.h"
 #include "window/main_form.h"
 
@@ -23,6 +24,8 @@ void TForm1::MakeMainMenu() {
     FileMenu.Items.AddAction(*Actions.Find("ApplicationClose"));
     HotKeysMenuItem = &OptionsMenu.Items.Add("Hotkeys");
     HotKeysMenuItem->OnClick = [this](TMenuItem*) { HotKeysMenuItemClick(); };
+    SettingsMenuItem = &OptionsMenu.Items.Add("Switches");
+    SettingsMenuItem->OnClick = [this](TMenuItem*) { SettingsMenuItemClick(); };
     ViewMenuItem = &OptionsMenu.Items.Add("Toolbars");
     const std::pair<const char*, bool> toolbarItems[] = {{"Main Menu", true}, {"Filter", true},  {"Explorer Box", true},
                                                          {"Buttons", true},   {"Favorites", true}, {"Layouts", true},
@@ -82,6 +85,18 @@ void TForm1::LockToolbarsClick() {
 void TForm1::HotKeysMenuItemClick() {
     TCustomizeHotkeys dialog(this);
     dialog.FillList(Actions);
+    ShowOwnedDialog(dialog);
+}
+
+void TForm1::SettingsMenuItemClick() {
+    TCustomizeSettings dialog(this);
+    dialog.FillList(*Settings);
+    ShowOwnedDialog(dialog);
+}
+
+// The program's dialogs are owned by the window, modal, and above other windows while the window
+// is (AlwaysOnTop); each is freed when it closes.
+void TForm1::ShowOwnedDialog(QDialog& dialog) {
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, Settings->GetValue("AlwaysOnTop"));
     dialog.exec();
 }

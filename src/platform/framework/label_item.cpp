@@ -17,20 +17,21 @@ void TSpTBXLabelItem::SetCaptionGlowColor(const QColor& color) {
     ShowGlow();
 }
 
-// A soft shadow of the text, shifted to the bottom right, is the glow.
-void TSpTBXLabelItem::ShowGlow() {
-    if (glow_ == gldNone) {
-        setGraphicsEffect(nullptr);
+void TSpTBXLabelItem::ShowGlow() { ::SetCaptionGlow(*this, glow_, glowColor_); }
+
+void SetCaptionGlow(QWidget& control, TSpTBXGlowDirection glow, const QColor& color) {
+    if (glow == gldNone) {
+        control.setGraphicsEffect(nullptr);
         return;
     }
-    auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(graphicsEffect());
+    auto* effect = qobject_cast<QGraphicsDropShadowEffect*>(control.graphicsEffect());
     if (effect == nullptr) {
-        effect = new QGraphicsDropShadowEffect(this);
+        effect = new QGraphicsDropShadowEffect(&control);
         effect->setOffset(1, 1);
         effect->setBlurRadius(4);
-        setGraphicsEffect(effect);
+        control.setGraphicsEffect(effect);
     }
-    effect->setColor(glowColor_);
+    effect->setColor(color);
 }
 
 void TSpTBXLabelItem::mousePressEvent(QMouseEvent* event) {

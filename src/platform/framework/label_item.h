@@ -9,6 +9,10 @@
 
 enum TSpTBXGlowDirection { gldNone, gldBottomRight };
 
+// Draws a soft shadow of the control, shifted to the bottom right, as the glow of its caption
+// (the glow of a radio button's caption marks a default value).
+void SetCaptionGlow(QWidget& control, TSpTBXGlowDirection glow, const QColor& color = Qt::yellow);
+
 class TSpTBXLabelItem : public QLabel {
     Q_OBJECT
 
