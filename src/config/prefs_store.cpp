@@ -43,6 +43,8 @@ QColor ColorFromNumber(int number) {
                   static_cast<int>((bits >> 16) & 0xFF));
 }
 
+int NumberFromColor(const QColor& color) { return color.red() | (color.green() << 8) | (color.blue() << 16); }
+
 QColor InactivePaneColor() {
     return Prefs != nullptr ? Prefs->InactiveBrowserColor() : ColorFromNumber(kDefaultInactiveBrowserColor);
 }

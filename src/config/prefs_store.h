@@ -82,6 +82,7 @@ std::string PrefText(const TPrefValue& value);
 std::optional<int> PrefInteger(const TPrefValue& value);
 // A colour number of the data files: red in the low byte, then green, then blue.
 QColor ColorFromNumber(int number);
+int NumberFromColor(const QColor& color);
 
 // The preferences of the running program; null until start-up makes them.
 extern TKivroPrefs* Prefs;

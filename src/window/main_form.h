@@ -161,6 +161,8 @@ public:
     void HotKeysMenuItemClick();
     // Options > Switches: the switches dialog, opened as the hotkeys dialog is.
     void SettingsMenuItemClick();
+    // Options > Preferences: the preferences dialog, opened as the hotkeys dialog is.
+    void PreferencesMenuItemClick();
     // Help > Online Help: the help page in the desktop's web browser.
     void HelpMenuItemClick();
     // Ticks each Options > Toolbars item by its tool bar's visibility.
@@ -174,6 +176,7 @@ public:
     TPopupMenu HelpMenu;
     TMenuItem* HotKeysMenuItem = nullptr;
     TMenuItem* SettingsMenuItem = nullptr;
+    TMenuItem* PreferencesMenuItem = nullptr;
     TMenuItem* HelpMenuItem = nullptr;
     TMenuItem* ViewMenuItem = nullptr;  // Options > Toolbars
     TMenuItem* ToggleItems[9] = {};     // by tool bar Tag, 1 to 8

@@ -7,9 +7,11 @@
 #include <QToolButton>
 
 #include "config/app_manager.h"
+#include "config/prefs_store.h"
 #include "config/settings_store.h"
 #include "config/web_site.h"
 #include "dialogs/customize_hotkeys.h"
+#include "dialogs/customize_preferences.h"
 #include "dialogs/customize_settings.h"
 #include "platform/shell/web_page.h"
 #include "window/main_form.h"
@@ -26,6 +28,8 @@ void TForm1::MakeMainMenu() {
     HotKeysMenuItem->OnClick = [this](TMenuItem*) { HotKeysMenuItemClick(); };
     SettingsMenuItem = &OptionsMenu.Items.Add("Switches");
     SettingsMenuItem->OnClick = [this](TMenuItem*) { SettingsMenuItemClick(); };
+    PreferencesMenuItem = &OptionsMenu.Items.Add("Preferences");
+    PreferencesMenuItem->OnClick = [this](TMenuItem*) { PreferencesMenuItemClick(); };
     ViewMenuItem = &OptionsMenu.Items.Add("Toolbars");
     const std::pair<const char*, bool> toolbarItems[] = {{"Main Menu", true}, {"Filter", true},  {"Explorer Box", true},
                                                          {"Buttons", true},   {"Favorites", true}, {"Layouts", true},
@@ -91,6 +95,12 @@ void TForm1::HotKeysMenuItemClick() {
 void TForm1::SettingsMenuItemClick() {
     TCustomizeSettings dialog(this);
     dialog.FillList(*Settings);
+    ShowOwnedDialog(dialog);
+}
+
+void TForm1::PreferencesMenuItemClick() {
+    TCustomizePreferences dialog(this);
+    dialog.Init(*Prefs);
     ShowOwnedDialog(dialog);
 }
 

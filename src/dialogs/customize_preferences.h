@@ -1,0 +1,63 @@
+#pragma once
+
+// The preferences dialog: the folder new tabs open, the layout opened at start, the inactive pane's
+// colour and the side of the tab strip. There is no Cancel: every choice goes into the store at
+// once, the tab strip moves at once, and Ok gives the inactive pane its colour and closes. Nothing
+// is written to disk here.
+
+#include <QDialog>
+
+class QColorDialog;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class TKivroPrefs;
+class TSpTBXLabelItem;
+class TVirtualExplorerCombobox;
+
+class TCustomizePreferences : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TCustomizePreferences(QWidget* owner);
+
+    // Shows the store's values; the dialog edits the store from now on.
+    void Init(TKivroPrefs& store);
+    void NewTabDefaultPathPathChange();
+    void DefaultLayoutChange();
+    void InactiveBrowserColorShapeMouseDown();
+    void InactiveBrowserDefaultMouseDown();
+    void TabAlignmentRadioClick(QRadioButton* sender);
+    // Gives the inactive pane its colour and closes the dialog.
+    void SettingsOkButtonClick();
+
+    TKivroPrefs* EditedPrefs = nullptr;
+
+    QGroupBox* SpawnFolderDefaultBox = nullptr;
+    TVirtualExplorerCombobox* NewTabDefaultPath = nullptr;
+    QGroupBox* DefaultLayoutBox = nullptr;
+    QComboBox* DefaultLayout = nullptr;
+    QGroupBox* InactiveBrowserColorBox = nullptr;
+    TSpTBXLabelItem* SpTBXLabel = nullptr;
+    QFrame* InactiveBrowserColorShape = nullptr;
+    QFrame* InactiveBrowserDefault = nullptr;
+    QLabel* Label2 = nullptr;
+    QGroupBox* TabOrientationGroupBox = nullptr;
+    QRadioButton* TOTopRadio = nullptr;
+    QRadioButton* TOBottomRadio = nullptr;
+    QRadioButton* TOLeftRadio = nullptr;
+    QRadioButton* TORightRadio = nullptr;
+    QPushButton* SettingsOkButton = nullptr;
+    QColorDialog* InactiveBrowserColorDialog = nullptr;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void FillShape(QFrame* shape, const QColor& color);
+    void StoreShapeColor(QFrame* shape);
+    QRadioButton* RadioForSide(int side) const;
+};
