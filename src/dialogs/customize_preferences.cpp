@@ -70,7 +70,9 @@ TCustomizePreferences::TCustomizePreferences(QWidget* owner)
     Label2 = new QLabel(QStringLiteral("reset"), InactiveBrowserDefault);
     Label2->setAlignment(Qt::AlignCenter);
     Label2->setAttribute(Qt::WA_TransparentForMouseEvents);
-    (new QVBoxLayout(InactiveBrowserDefault))->addWidget(Label2);
+    auto* resetLayout = new QVBoxLayout(InactiveBrowserDefault);
+    resetLayout->setContentsMargins(0, 0, 0, 0);
+    resetLayout->addWidget(Label2);
     auto* colors = new QGridLayout(InactiveBrowserColorBox);
     colors->addWidget(SpTBXLabel, 0, 0);
     colors->addWidget(InactiveBrowserColorShape, 0, 1);
@@ -99,7 +101,9 @@ TCustomizePreferences::TCustomizePreferences(QWidget* owner)
     }
     layout->addStretch();
     layout->addLayout(RowAtTheRight(SettingsOkButton));
-    resize(sizeHint().expandedTo(kDesignClientSize));
+    // Wide enough for the caption beside the window manager's buttons.
+    const int captionRoom = fontMetrics().horizontalAdvance(windowTitle()) + 8 * fontMetrics().height();
+    resize(sizeHint().expandedTo(kDesignClientSize).expandedTo(QSize(captionRoom, 0)));
 
     InactiveBrowserColorDialog = new QColorDialog(kColorDialogStart, this);
     SetCustomColors();
