@@ -102,7 +102,7 @@ TCustomizePreferences::TCustomizePreferences(QWidget* owner)
     layout->addStretch();
     layout->addLayout(RowAtTheRight(SettingsOkButton));
     // Wide enough for the caption beside the window manager's buttons.
-    const int captionRoom = fontMetrics().horizontalAdvance(windowTitle()) + 8 * fontMetrics().height();
+    const int captionRoom = fontMetrics().horizontalAdvance(windowTitle()) + 11 * fontMetrics().height();
     resize(sizeHint().expandedTo(kDesignClientSize).expandedTo(QSize(captionRoom, 0)));
 
     InactiveBrowserColorDialog = new QColorDialog(kColorDialogStart, this);

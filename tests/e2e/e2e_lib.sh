@@ -59,3 +59,40 @@ key_leads_to() {
         fail "after $key the trace never showed \"$text\""
     done
 }
+
+# Waits until a window with exactly this title is shown or gone; fails after a generous time.
+#   wait_window shown|gone TITLE
+wait_window() {
+    for _ in $(seq 100); do
+        if xdotool search --onlyvisible --name "^$2\$" > /dev/null 2>&1; then
+            [ "$1" = shown ] && return 0
+        else
+            [ "$1" = gone ] && return 0
+        fi
+        sleep 0.1
+    done
+    fail "the window \"$2\" never was $1"
+}
+
+# The number of windows the program shows (its popup menus among them).
+shown_windows() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l; }
+
+# Opens the menu bar's "Options" menu and, once it is up, chooses its Nth item with the keys.
+#   choose_options_item N
+choose_options_item() {
+    local before
+    before=$(shown_windows)
+    xdotool mousemove --window "$window" 82 14 click 1
+    for _ in $(seq 100); do [ "$(shown_windows)" -gt "$before" ] && break; sleep 0.1; done
+    [ "$(shown_windows)" -gt "$before" ] || fail "the Options menu did not open"
+    for _ in $(seq "$1"); do xdotool key Down; done
+    xdotool key Return
+}
+
+# Waits for the window with exactly this title, activates it and sets $dialog to it.
+#   activate_dialog TITLE
+activate_dialog() {
+    wait_window shown "$1"
+    dialog=$(xdotool search --onlyvisible --name "^$1\$" | head -n 1)
+    xdotool windowactivate --sync "$dialog"
+}

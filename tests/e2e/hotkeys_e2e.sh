@@ -24,33 +24,9 @@ close() { close_and_expect_clean_exit "$program_pid" "$work/program.log"; }
 # The view the left pane last had in the tree, from its saved view states.
 saved_view() { awk -v name="$work/tree" '$1 == name { view = $2 } END { print view }' "$data/states1.dat"; }
 
-# Waits until a window with exactly this title is shown or gone; fails after a generous time.
-#   wait_window shown|gone TITLE
-wait_window() {
-    for _ in $(seq 100); do
-        if xdotool search --onlyvisible --name "^$2\$" > /dev/null 2>&1; then
-            [ "$1" = shown ] && return 0
-        else
-            [ "$1" = gone ] && return 0
-        fi
-        sleep 0.1
-    done
-    fail "the window \"$2\" never was $1"
-}
-
-# The number of windows the program shows (its popup menus among them).
-shown_windows() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l; }
-
 start
-# The menu bar's "Options", then, once its menu is up, the first item, "Hotkeys".
-before=$(shown_windows)
-xdotool mousemove --window "$window" 82 14 click 1
-for _ in $(seq 100); do [ "$(shown_windows)" -gt "$before" ] && break; sleep 0.1; done
-[ "$(shown_windows)" -gt "$before" ] || fail "the Options menu did not open"
-xdotool key Down Return
-wait_window shown "Customize Hotkeys"
-dialog=$(xdotool search --onlyvisible --name '^Customize Hotkeys$' | head -n 1)
-xdotool windowactivate --sync "$dialog"
+choose_options_item 1  # "Hotkeys"
+activate_dialog "Customize Hotkeys"
 # The list takes the focus first: typing picks the entry, Tab goes on to the shortcut box.
 xdotool type --delay 30 "Cycle V"
 xdotool key Tab ctrl+a
