@@ -163,6 +163,8 @@ public:
     void SettingsMenuItemClick();
     // Options > Preferences: the preferences dialog, opened as the hotkeys dialog is.
     void PreferencesMenuItemClick();
+    // Help > About...: the about box, opened as the hotkeys dialog is.
+    void AboutMenuItemClick();
     // Help > Online Help: the help page in the desktop's web browser.
     void HelpMenuItemClick();
     // Ticks each Options > Toolbars item by its tool bar's visibility.
@@ -178,6 +180,7 @@ public:
     TMenuItem* SettingsMenuItem = nullptr;
     TMenuItem* PreferencesMenuItem = nullptr;
     TMenuItem* HelpMenuItem = nullptr;
+    TMenuItem* AboutMenuItem = nullptr;
     TMenuItem* ViewMenuItem = nullptr;  // Options > Toolbars
     TMenuItem* ToggleItems[9] = {};     // by tool bar Tag, 1 to 8
     TMenuItem* LockToolbars = nullptr;

@@ -10,6 +10,7 @@
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
 #include "config/web_site.h"
+#include "dialogs/about_dialog.h"
 #include "dialogs/customize_hotkeys.h"
 #include "dialogs/customize_preferences.h"
 #include "dialogs/customize_settings.h"
@@ -45,6 +46,8 @@ void TForm1::MakeMainMenu() {
     LockToolbars = &ViewMenuItem->Add("Lock Toolbars");
     LockToolbars->OnClick = [this](TMenuItem*) { LockToolbarsClick(); };
 
+    AboutMenuItem = &HelpMenu.Items.Add("About...");
+    AboutMenuItem->OnClick = [this](TMenuItem*) { AboutMenuItemClick(); };
     HelpMenuItem = &HelpMenu.Items.Add("Online Help");
     HelpMenuItem->OnClick = [this](TMenuItem*) { HelpMenuItemClick(); };
 
@@ -101,6 +104,11 @@ void TForm1::SettingsMenuItemClick() {
 void TForm1::PreferencesMenuItemClick() {
     TCustomizePreferences dialog(this);
     dialog.Init(*Prefs);
+    ShowOwnedDialog(dialog);
+}
+
+void TForm1::AboutMenuItemClick() {
+    TAboutDialog dialog(this);
     ShowOwnedDialog(dialog);
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QMainWindow>
 #include <QMenu>
 #include <QTest>
@@ -18,6 +17,7 @@
 #include "support/environment_override.h"
 #include "support/main_window.h"
 #include "support/next_popup.h"
+#include "support/recorded_web_pages.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
 
@@ -156,18 +156,8 @@ TEST_F(DockedBars, PathBarWrapsWhenShortOfRoom) {
     form->resize(before);
 }
 
-class UrlRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    std::vector<QUrl> opened;
-    Q_INVOKABLE void Open(const QUrl& url) { opened.push_back(url); }
-};
-
 TEST_F(DockedBars, HelpOpensTheOnlineHelpPageOfTheConfiguredSite) {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler("https", &recorder, "Open");
-    QDesktopServices::setUrlHandler("http", &recorder, "Open");
+    RecordedWebPages recorder;
     EnvironmentOverride environment;
 
     auto* help = form->MainMenuToolbar->findChild<QToolButton*>("HelpMenu");
@@ -178,8 +168,6 @@ TEST_F(DockedBars, HelpOpensTheOnlineHelpPageOfTheConfiguredSite) {
     environment.Set("KIVROFILE_UPDATE_SITE", "http://127.0.0.1:8080");
     form->HelpMenuItemClick();
 
-    QDesktopServices::unsetUrlHandler("https");
-    QDesktopServices::unsetUrlHandler("http");
     ASSERT_EQ(recorder.opened.size(), 2u);
     EXPECT_EQ(recorder.opened[0], QUrl(QString::fromLatin1(kBuiltInWebSite) + "/kivroWare/node/15"));
     EXPECT_EQ(recorder.opened[1], QUrl("http://127.0.0.1:8080/kivroWare/node/15"));
@@ -209,4 +197,3 @@ TEST(WebSite, AReplacementCountsOnlyAsASchemeAndHost) {
 
 }  // namespace
 
-#include "toolbars_test.moc"

@@ -1,0 +1,149 @@
+#include "dialogs/about_dialog.h"
+
+#include <QCursor>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+#include <QtGlobal>
+#include <string>
+#include <unicode/uversion.h>
+
+#include "config/web_site.h"
+#include "platform/shell/web_page.h"
+#include "window/program_icon.h"
+#include "window/shell_utils.h"
+
+namespace {
+
+constexpr QSize kDesignClientSize(478, 308);
+constexpr int kNoticeWidth = 120;
+// The notice under the box's panel; it has no text.
+constexpr const char* kNotice = "";
+
+// Lines are ended by CR LF, as the word wrap ends them; a label breaks at LF alone.
+QString LabelText(const std::string& text) {
+    return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// A heading line, a blank line and one line per name.
+std::string CreditColumn(const char* heading, std::initializer_list<std::string> names) {
+    std::string text = std::string(heading) + "\r\n\r\n";
+    for (const std::string& name : names) text += name + "\r\n";
+    return text;
+}
+
+QLabel* LinkLabel(const char* caption, QWidget* parent) {
+    auto* label = new QLabel(QString::fromLatin1(caption), parent);
+    QFont font = label->font();
+    font.setPixelSize(11);
+    font.setBold(true);
+    font.setUnderline(true);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x80, 0x00, 0x80));  // purple
+    label->setPalette(palette);
+    label->setAutoFillBackground(true);
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+QLabel* Picture(int size, QWidget* parent) {
+    auto* picture = new QLabel(parent);
+    picture->setAlignment(Qt::AlignCenter);
+    picture->setPixmap(ProgramIcon().pixmap(size, size));
+    return picture;
+}
+
+}  // namespace
+
+TAboutDialog::TAboutDialog(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                         Qt::WindowCloseButtonHint) {
+    AboutPanel = new QGroupBox(this);
+
+    TitleGroupBox = new QGroupBox(AboutPanel);
+    TitleLabel = new QLabel(TitleGroupBox);
+    TitleLabel->setTextFormat(Qt::PlainText);
+    QFont titleFont = TitleLabel->font();
+    titleFont.setPixelSize(13);
+    TitleLabel->setFont(titleFont);
+    Label2 = LinkLabel("kivroFile Online Help", TitleGroupBox);
+    Label1 = LinkLabel("kivroWare website", TitleGroupBox);
+    Label3 = LinkLabel("kivroWare Forum", TitleGroupBox);
+    auto* titleLayout = new QVBoxLayout(TitleGroupBox);
+    for (QLabel* label : {TitleLabel, Label2, Label1, Label3}) titleLayout->addWidget(label, 0, Qt::AlignLeft);
+    titleLayout->addStretch();
+
+    auto* panel = new QLabel(AboutPanel);  // the logo's raised frame
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Logo = Picture(64, panel);
+    Logo->setCursor(Qt::PointingHandCursor);
+    (new QVBoxLayout(panel))->addWidget(Logo);
+
+    Credits = new QGroupBox(QStringLiteral("Credits"), AboutPanel);
+    CreditsLabel = new QLabel(Credits);
+    CreditsLabel2 = new QLabel(Credits);
+    auto* creditsLayout = new QHBoxLayout(Credits);
+    for (QLabel* column : {CreditsLabel, CreditsLabel2}) {
+        column->setTextFormat(Qt::PlainText);
+        column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        creditsLayout->addWidget(column);
+    }
+
+    PictureGroup = new QGroupBox(AboutPanel);
+    Image1 = Picture(96, PictureGroup);
+    (new QVBoxLayout(PictureGroup))->addWidget(Image1);
+
+    auto* panelLayout = new QGridLayout(AboutPanel);
+    panelLayout->addWidget(TitleGroupBox, 0, 0);
+    panelLayout->addWidget(panel, 0, 1);
+    panelLayout->addWidget(Credits, 1, 0);
+    panelLayout->addWidget(PictureGroup, 1, 1);
+    panelLayout->setColumnStretch(0, 1);
+
+    Disclaimer = new QLabel(this);
+    Disclaimer->setTextFormat(Qt::PlainText);
+    Disclaimer->setAlignment(Qt::AlignCenter);
+    QFont noticeFont = Disclaimer->font();
+    noticeFont.setPixelSize(9);
+    Disclaimer->setFont(noticeFont);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(AboutPanel, 1);
+    layout->addWidget(Disclaimer);
+    resize(sizeHint().expandedTo(kDesignClientSize));
+
+    for (QLabel* clickable : {Label1, Label2, Label3, Logo}) clickable->installEventFilter(this);
+}
+
+void TAboutDialog::FormShow() {
+    setWindowTitle(QStringLiteral("About"));
+    TitleLabel->setText(parentWidget() != nullptr ? parentWidget()->windowTitle() : QString());
+    CreditsLabel->setText(LabelText(CreditColumn(
+        "Built on", {"Qt " + std::string(qVersion()), "ICU " + std::string(U_ICU_VERSION), "XCB"})));
+    CreditsLabel2->setText(LabelText(CreditColumn("Licence", {"LGPL 3.0", "Unicode License", "MIT License"})));
+    Disclaimer->setText(LabelText(WordWrap(kNotice, kNoticeWidth)));
+}
+
+void TAboutDialog::Label1Click() { OpenWebPage(WebSitePage("/")); }
+void TAboutDialog::Label2Click() { OpenWebPage(WebSitePage("/node/15")); }
+void TAboutDialog::Label3Click() { OpenWebPage(WebSitePage("/forum")); }
+void TAboutDialog::LogoClick() { OpenWebPage(WebSitePage("/")); }
+
+void TAboutDialog::showEvent(QShowEvent* event) {
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+bool TAboutDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == Label1) Label1Click();
+        if (watched == Label2) Label2Click();
+        if (watched == Label3) Label3Click();
+        if (watched == Logo) LogoClick();
+    }
+    return QDialog::eventFilter(watched, event);
+}

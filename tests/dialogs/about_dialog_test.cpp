@@ -1,0 +1,91 @@
+#include "dialogs/about_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "config/app_manager.h"
+#include "config/settings_store.h"
+#include "config/web_site.h"
+#include "support/environment_override.h"
+#include "support/main_window.h"
+#include "support/recorded_web_pages.h"
+#include "support/temp_folder.h"
+#include "window/main_form.h"
+
+namespace {
+
+class AboutBox : public MainWindowSuite {
+protected:
+    void SetUp() override { ASSERT_TRUE(WaitUntil([] { return form->isVisible(); })); }
+
+    // Opens the box the way Help > About... does, runs `use` on it while it is shown modally, then
+    // closes it with its close button's effect. True when the box showed and is gone.
+    static bool WithBox(const std::function<void(TAboutDialog&)>& use) {
+        bool used = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<TAboutDialog*>(QApplication::activeModalWidget());
+            if (box == nullptr || used) return;
+            used = true;
+            use(*box);
+            box->close();
+        });
+        poll.start(10);
+        form->AboutMenuItem->Click();
+        return used && form->findChildren<TAboutDialog*>().isEmpty();
+    }
+};
+
+TEST_F(AboutBox, ShowsTheTitleCreditsPicturesAndTheEmptyNotice) {
+    const QString title = form->windowTitle();
+    for (const bool onTop : {false, true}) {
+        Settings->SetValue("AlwaysOnTop", onTop);
+        form->setWindowTitle(onTop ? QStringLiteral("renamed") : title);
+        EXPECT_TRUE(WithBox([&](TAboutDialog& box) {
+            EXPECT_EQ(box.windowTitle(), "About");
+            EXPECT_EQ(box.TitleLabel->text(), form->windowTitle());  // at the moment of showing
+            EXPECT_EQ(box.parentWidget(), form);
+            EXPECT_EQ(box.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
+            EXPECT_EQ(box.Label2->text(), "kivroFile Online Help");
+            EXPECT_EQ(box.Label1->text(), "kivroWare website");
+            EXPECT_EQ(box.Label3->text(), "kivroWare Forum");
+            EXPECT_EQ(box.Credits->title(), "Credits");
+            // A heading, a blank line, one line per library; the two columns side by side.
+            for (const QLabel* column : {box.CreditsLabel, box.CreditsLabel2}) {
+                const QStringList lines = column->text().split(QLatin1Char('\n'));
+                ASSERT_GE(lines.size(), 5);
+                EXPECT_FALSE(lines[0].isEmpty());
+                EXPECT_TRUE(lines[1].isEmpty());
+                EXPECT_FALSE(lines[2].isEmpty());
+            }
+            EXPECT_TRUE(box.CreditsLabel->text().startsWith(QStringLiteral("Built on\n\nQt ")));
+            EXPECT_FALSE(box.Logo->pixmap().isNull());
+            EXPECT_FALSE(box.Image1->pixmap().isNull());
+            EXPECT_TRUE(box.Disclaimer->text().isEmpty());
+        })) << onTop;
+    }
+    form->setWindowTitle(title);
+    Settings->SetValue("AlwaysOnTop", false);
+}
+
+TEST_F(AboutBox, LinksAndTheLogoOpenTheSitesPages) {
+    RecordedWebPages pages;
+    EnvironmentOverride environment;
+    environment.Set("KIVROFILE_UPDATE_SITE", "https://mirror.example.org");
+    EXPECT_TRUE(WithBox([](TAboutDialog& box) {
+        for (QLabel* link : {box.Label1, box.Label2, box.Label3, box.Logo}) {
+            QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(2, 2));
+        }
+    }));
+    const std::vector<QUrl> expected = {QUrl("https://mirror.example.org/"), QUrl("https://mirror.example.org/node/15"),
+                                        QUrl("https://mirror.example.org/forum"), QUrl("https://mirror.example.org/")};
+    EXPECT_EQ(pages.opened, expected);
+}
+
+}  // namespace
