@@ -34,23 +34,26 @@ constexpr const char* kSection = "kivroFile";
 std::string UpdateBaseURL() { return WebSiteAddress() + "/files/kivroFile/"; }
 std::string UpdaterURL() { return WebSiteAddress() + "/files/kivroUpdater/"; }
 
-// The command stays disabled while a check runs, so that its waits cannot start a second one.
+// One check at a time: the command stays disabled while one runs, so that its waits cannot start
+// a second one, and a direct call meanwhile returns at once.
 class RunningCheck {
 public:
     explicit RunningCheck(TAction* command) : command_(command) {
+        running_ = true;
         if (command_ != nullptr) command_->Enabled = false;
     }
     ~RunningCheck() {
+        running_ = false;
         if (command_ != nullptr) command_->Enabled = true;
     }
     RunningCheck(const RunningCheck&) = delete;
     RunningCheck& operator=(const RunningCheck&) = delete;
+    static bool Running() { return running_; }
 
 private:
+    static inline bool running_ = false;
     TAction* command_;
 };
-
-bool checkRunning = false;
 
 // A new folder of the system's temporary folder that only the user may enter (mode 0700), so that
 // nobody can swap the updater between its check and its start.
@@ -140,35 +143,40 @@ std::string VersionFileName(std::optional<QTemporaryDir>& scratch) {
     return QDir(scratch->path()).absoluteFilePath(QString::fromLatin1(kUpdateFileName)).toStdString();
 }
 
-}  // namespace
+struct TVersionFile {
+    std::string version;
+    std::optional<std::string> sha256;
+};
 
-void TAppManager::CheckForUpdate() {
-    if (checkRunning) return;
-    checkRunning = true;
-    struct Done {
-        ~Done() { checkRunning = false; }
-    } done;
-    RunningCheck running(Form1->Actions.Find("CheckForUpdate"));
-
+// The version file from the site; nothing, after telling why, when it cannot be had or names no
+// version.
+std::optional<TVersionFile> FetchVersionFile() {
     std::optional<QTemporaryDir> scratch;
-    std::optional<std::string> version, sha256;
     try {
         const std::string versionFile = VersionFileName(scratch);
         Download(UpdateBaseURL() + kUpdateFileName, versionFile);
         const TDataFileRead read = ReadDataFile(versionFile);
-        if (read.outcome == TDataFileRead::Outcome::Read) {
-            version = ReadProfileString(read.bytes, kSection, "VERSION");
-            sha256 = ReadProfileString(read.bytes, kSection, "SHA256");
-        }
+        const std::optional<std::string> version =
+            read.outcome == TDataFileRead::Outcome::Read ? ReadProfileString(read.bytes, kSection, "VERSION") : std::nullopt;
         if (!version || version->empty()) throw Exception("The version file names no version.");
+        return TVersionFile{*version, ReadProfileString(read.bytes, kSection, "SHA256")};
     } catch (const EAbort&) {
         throw;
     } catch (const Exception& error) {
         ShowMessage(Format("The check for an update failed. %s", {error.Message()}));
-        return;
+        return std::nullopt;
     }
-    const std::string shown = utf8::Sanitized(*version);
-    if (*version == kOwnVersion) {
+}
+
+}  // namespace
+
+void TAppManager::CheckForUpdate() {
+    if (RunningCheck::Running()) return;
+    RunningCheck running(Form1->Actions.Find("CheckForUpdate"));
+    const std::optional<TVersionFile> current = FetchVersionFile();
+    if (!current) return;
+    const std::string shown = utf8::Sanitized(current->version);
+    if (current->version == kOwnVersion) {
         ShowMessage(Format("You have the latest version (%s) of kivroFile.", {shown}));
         return;
     }
@@ -178,5 +186,5 @@ void TAppManager::CheckForUpdate() {
         Form1->show();
         return;
     }
-    HandOver(*this, sha256);
+    HandOver(*this, current->sha256);
 }

@@ -11,6 +11,7 @@
 #include "config/app_manager.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
+#include "platform/net/http_get.h"
 #include "support/environment_override.h"
 #include "support/main_window.h"
 #include "support/update_server.h"
@@ -108,6 +109,20 @@ TEST_F(UpdateCheckTest, TheSameVersionIsTheLatest) {
     EXPECT_EQ(server.Requests(), std::vector<std::string>{kVersionPath});
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(ReadTextFile(DataDir + "kivroFile2.upd"), VersionFile("2.1.2", Sha256(updater)));
+}
+
+// The site's certificate is checked: the same server counts only once its authority is trusted.
+TEST_F(UpdateCheckTest, OverHttpsTheCertificateIsChecked) {
+    UpdateServer secure(UpdateServer::Scheme::Https);
+    secure.Put(kVersionPath, VersionFile("2.1.2", ""));
+    env.Set("KIVROFILE_UPDATE_SITE", secure.Address());
+    Check();
+    SetExtraTrustedCertificates(secure.Authority());
+    Check();
+    SetExtraTrustedCertificates({});
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text.rfind("The check for an update failed. Cannot download", 0), 0u) << boxes[0].text;
+    EXPECT_EQ(boxes[1].text, "You have the latest version (2.1.2) of kivroFile.");
 }
 
 // Only a version file that names a version counts: anything else is a failed check, never "the

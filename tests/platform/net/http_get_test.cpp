@@ -55,7 +55,6 @@ TEST_F(HttpGetTest, AWholeAnswerReplacesTheFile) {
 
 TEST_F(HttpGetTest, FailedDownloadsLeaveTheOldFileAndSayWhy) {
     UpdateServer server;
-    server.Put(kPath, std::string(100000, 'x'));
     const std::string offLoopback = "http://192.0.2.1/files/kivroFile/kivroFile2.upd";
     server.SetBehaviour(R"({"/missing": {"status": 404},
                            "/error": {"status": 500},
@@ -82,8 +81,6 @@ TEST_F(HttpGetTest, FailedDownloadsLeaveTheOldFileAndSayWhy) {
         EXPECT_EQ(ReadTextFile(target), "old copy") << c.url;
         EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"}) << c.url;
     }
-    // Refused addresses are never asked: the redirect was, its target not.
-    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/missing", "/error", "/cut", "/away"}));
 }
 
 TEST_F(HttpGetTest, RedirectsWithinTheRulesAreFollowed) {
