@@ -38,6 +38,11 @@ public:
     void StartTimers();
     void StopTimers();
 
+    // Asks the maker's site for the current version and, when it differs and the user agrees,
+    // fetches and checks the updater, starts it and ends the program so that it can be replaced.
+    // One check at a time: the command is disabled while one runs.
+    void CheckForUpdate();
+
     // The press point in the active pane's content; Details' header height taken off.
     void SetMouseDownPoint(int x, int y);
     QPoint GetMouseDownPoint() const { return {MouseDownX, MouseDownY}; }

@@ -335,6 +335,8 @@ void TForm1::closeEvent(QCloseEvent* event) {
         return;
     }
     GuardedCall([this] { FormClose(); });
+    // A download of the update check must not outlive the window it was started from.
+    GetUpdate.Abort();
     event->accept();
     QCoreApplication::exit(0);
 }

@@ -19,6 +19,7 @@
 #include "platform/framework/key_dispatch.h"
 #include "platform/framework/label_item.h"
 #include "platform/framework/session_end.h"
+#include "platform/net/http_get.h"
 #include "window/tab_strip.h"
 #include "window/thread_timer.h"
 #include "window/tiny_images.h"
@@ -167,6 +168,7 @@ public:
     void AboutMenuItemClick();
     // Help > Online Help: the help page in the desktop's web browser.
     void HelpMenuItemClick();
+    void CheckForUpdateExecute();
     // Ticks each Options > Toolbars item by its tool bar's visibility.
     void ShowToolbarTicks();
     int TagOf(const QToolBar* toolbar) const;
@@ -181,6 +183,8 @@ public:
     TMenuItem* PreferencesMenuItem = nullptr;
     TMenuItem* HelpMenuItem = nullptr;
     TMenuItem* AboutMenuItem = nullptr;
+    // The update check's downloads.
+    THttpGet GetUpdate;
     TMenuItem* ViewMenuItem = nullptr;  // Options > Toolbars
     TMenuItem* ToggleItems[9] = {};     // by tool bar Tag, 1 to 8
     TMenuItem* LockToolbars = nullptr;

@@ -50,6 +50,7 @@ void TForm1::MakeMainMenu() {
     AboutMenuItem->OnClick = [this](TMenuItem*) { AboutMenuItemClick(); };
     HelpMenuItem = &HelpMenu.Items.Add("Online Help");
     HelpMenuItem->OnClick = [this](TMenuItem*) { HelpMenuItemClick(); };
+    HelpMenu.Items.AddAction(*Actions.Find("CheckForUpdate"));
 
     for (auto [caption, menu] :
          {std::pair{"File", &FileMenu}, std::pair{"Options", &OptionsMenu}, std::pair{"Help", &HelpMenu}}) {
@@ -120,6 +121,8 @@ void TForm1::ShowOwnedDialog(QDialog& dialog) {
 }
 
 void TForm1::HelpMenuItemClick() { OpenWebPage(WebSitePage("/kivroWare/node/15")); }
+
+void TForm1::CheckForUpdateExecute() { AppManager->CheckForUpdate(); }
 
 void TForm1::KeepOneLineDocks() { oneLineAreas_->Apply(); }
 

@@ -44,7 +44,7 @@ start
 picture before
 [ "$(colour_at before "${left_edge[@]}")" = FFFFFF ] || fail "the left pane does not start at the window's left edge"
 
-choose_options_item 3  # "Preferences"
+choose_menu_item Options 3  # "Preferences"
 activate_dialog "Customize Preferences"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool mousemove --window "$dialog" 29 313 click 1             # "Left"
@@ -71,7 +71,7 @@ picture restarted
 [ "$(colour_at restarted "${left_edge[@]}")" != FFFFFF ] || fail "the tab strip was not on the left after the restart"
 
 # The tab strip on the left shows the captions; long paths make them longer.
-choose_options_item 2  # "Switches"
+choose_menu_item Options 2  # "Switches"
 activate_dialog "Customize Settings"
 eval "$(xdotool getwindowgeometry --shell "$dialog")"
 xdotool type --delay 30 "Show L"                                  # the list takes the focus first

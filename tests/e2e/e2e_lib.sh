@@ -77,15 +77,22 @@ wait_window() {
 # The number of windows the program shows (its popup menus among them).
 shown_windows() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l; }
 
-# Opens the menu bar's "Options" menu and, once it is up, chooses its Nth item with the keys.
-#   choose_options_item N
-choose_options_item() {
-    local before
+# Opens a menu of the menu bar ("File", "Options" or "Help", at the start of the window's first
+# line) and, once it is up, chooses its Nth item with the keys.
+#   choose_menu_item MENU N
+choose_menu_item() {
+    local before x
+    case $1 in
+        File) x=31 ;;
+        Options) x=82 ;;
+        Help) x=132 ;;
+        *) fail "no menu \"$1\" on the menu bar" ;;
+    esac
     before=$(shown_windows)
-    xdotool mousemove --window "$window" 82 14 click 1
+    xdotool mousemove --window "$window" "$x" 14 click 1
     for _ in $(seq 100); do [ "$(shown_windows)" -gt "$before" ] && break; sleep 0.1; done
-    [ "$(shown_windows)" -gt "$before" ] || fail "the Options menu did not open"
-    for _ in $(seq "$1"); do xdotool key Down; done
+    [ "$(shown_windows)" -gt "$before" ] || fail "the $1 menu did not open"
+    for _ in $(seq "$2"); do xdotool key Down; done
     xdotool key Return
 }
 

@@ -25,7 +25,7 @@ close() { close_and_expect_clean_exit "$program_pid" "$work/program.log"; }
 saved_view() { awk -v name="$work/tree" '$1 == name { view = $2 } END { print view }' "$data/states1.dat"; }
 
 start
-choose_options_item 1  # "Hotkeys"
+choose_menu_item Options 1  # "Hotkeys"
 activate_dialog "Customize Hotkeys"
 # The list takes the focus first: typing picks the entry, Tab goes on to the shortcut box.
 xdotool type --delay 30 "Cycle V"
