@@ -14,6 +14,7 @@
 #include "config/web_site.h"
 #include "support/environment_override.h"
 #include "support/main_window.h"
+#include "support/modal_dialog.h"
 #include "support/recorded_web_pages.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
@@ -27,18 +28,9 @@ protected:
     // Opens the box the way Help > About... does, runs `use` on it while it is shown modally, then
     // closes it with its close button's effect. True when the box showed and is gone.
     static bool WithBox(const std::function<void(TAboutDialog&)>& use) {
-        bool used = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* box = qobject_cast<TAboutDialog*>(QApplication::activeModalWidget());
-            if (box == nullptr || used) return;
-            used = true;
-            use(*box);
-            box->close();
-        });
-        poll.start(10);
-        form->AboutMenuItem->Click();
-        return used && form->findChildren<TAboutDialog*>().isEmpty();
+        const bool shown = WithModalDialog<TAboutDialog>([] { form->AboutMenuItem->Click(); }, use,
+                                                         [](TAboutDialog& box) { box.close(); });
+        return shown && form->findChildren<TAboutDialog*>().isEmpty();
     }
 };
 

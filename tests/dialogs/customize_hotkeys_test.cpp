@@ -23,6 +23,7 @@
 #include "platform/framework/actions.h"
 #include "platform/framework/shortcut.h"
 #include "support/main_window.h"
+#include "support/modal_dialog.h"
 #include "support/next_popup.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
@@ -43,18 +44,10 @@ protected:
     // Opens the dialog the way Options > Hotkeys does, runs `use` on it while it is shown modally,
     // then presses Ok; true when the dialog showed and was gone afterwards.
     static bool WithDialog(const std::function<void(TCustomizeHotkeys&)>& use) {
-        bool used = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<TCustomizeHotkeys*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || used) return;
-            used = true;
-            use(*dialog);
-            QTest::mouseClick(dialog->HotkeysOkButton, Qt::LeftButton);
-        });
-        poll.start(10);
-        form->HotKeysMenuItem->Click();
-        return used && form->findChildren<TCustomizeHotkeys*>().isEmpty();
+        const bool shown = WithModalDialog<TCustomizeHotkeys>(
+            [] { form->HotKeysMenuItem->Click(); }, use,
+            [](TCustomizeHotkeys& dialog) { QTest::mouseClick(dialog.HotkeysOkButton, Qt::LeftButton); });
+        return shown && form->findChildren<TCustomizeHotkeys*>().isEmpty();
     }
 
     static void Select(TCustomizeHotkeys& dialog, const QString& caption) {

@@ -18,6 +18,7 @@
 #include "config/settings_store.h"
 #include "platform/explorer/path_box.h"
 #include "support/main_window.h"
+#include "support/modal_dialog.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
 
@@ -41,33 +42,16 @@ protected:
     // Opens the dialog the way Options > Preferences does and runs `use` on it while it is shown
     // modally; then Ok, unless `use` closed it. True when the dialog showed and is gone.
     static bool WithDialog(const std::function<void(TCustomizePreferences&)>& use) {
-        bool used = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<TCustomizePreferences*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || used) return;
-            used = true;
-            use(*dialog);
-            if (dialog->isVisible()) QTest::mouseClick(dialog->SettingsOkButton, Qt::LeftButton);
-        });
-        poll.start(10);
-        form->PreferencesMenuItem->Click();
-        return used && form->findChildren<TCustomizePreferences*>().isEmpty();
+        const bool shown = WithModalDialog<TCustomizePreferences>(
+            [] { form->PreferencesMenuItem->Click(); }, use,
+            [](TCustomizePreferences& dialog) { QTest::mouseClick(dialog.SettingsOkButton, Qt::LeftButton); });
+        return shown && form->findChildren<TCustomizePreferences*>().isEmpty();
     }
 
     // Presses on the shape with the button; the colour dialog that opens gets `answer` run on it.
     static void PressShape(QFrame* shape, Qt::MouseButton button, const std::function<void(QColorDialog&)>& answer) {
-        bool answered = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* colors = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-            if (colors == nullptr || answered) return;
-            answered = true;
-            answer(*colors);
-        });
-        poll.start(10);
-        QTest::mousePress(shape, button, {}, QPoint(5, 5));
-        EXPECT_TRUE(answered);
+        EXPECT_TRUE(WithModalDialog<QColorDialog>(
+            [&] { QTest::mousePress(shape, button, {}, QPoint(5, 5)); }, answer, [](QColorDialog& colors) { colors.reject(); }));
     }
 
     static void Pick(TCustomizePreferences& dialog, int entry) {

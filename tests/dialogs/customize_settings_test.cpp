@@ -16,6 +16,7 @@
 #include "config/settings_store.h"
 #include "platform/framework/label_item.h"
 #include "support/main_window.h"
+#include "support/modal_dialog.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
 #include "window/shell_utils.h"
@@ -37,18 +38,10 @@ protected:
     // Opens the dialog the way Options > Switches does and runs `use` on it while it is shown
     // modally; `use` ends it (Ok, or a close without Ok). True when the dialog showed and is gone.
     static bool WithDialog(const std::function<void(TCustomizeSettings&)>& use) {
-        bool used = false;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<TCustomizeSettings*>(QApplication::activeModalWidget());
-            if (dialog == nullptr || used) return;
-            used = true;
-            use(*dialog);
-            if (dialog->isVisible()) QTest::mouseClick(dialog->SettingsOkButton, Qt::LeftButton);
-        });
-        poll.start(10);
-        form->SettingsMenuItem->Click();
-        return used && form->findChildren<TCustomizeSettings*>().isEmpty();
+        const bool shown = WithModalDialog<TCustomizeSettings>(
+            [] { form->SettingsMenuItem->Click(); }, use,
+            [](TCustomizeSettings& dialog) { QTest::mouseClick(dialog.SettingsOkButton, Qt::LeftButton); });
+        return shown && form->findChildren<TCustomizeSettings*>().isEmpty();
     }
 
     static void Select(TCustomizeSettings& dialog, const char* caption) {
