@@ -12,6 +12,7 @@
 #include <unicode/uversion.h>
 
 #include "config/web_site.h"
+#include "dialogs/dialog_parts.h"
 #include "platform/shell/web_page.h"
 #include "window/program_icon.h"
 #include "window/shell_utils.h"
@@ -22,11 +23,6 @@ constexpr QSize kDesignClientSize(478, 308);
 constexpr int kNoticeWidth = 120;
 // The notice under the box's panel; it has no text.
 constexpr const char* kNotice = "";
-
-// Lines are ended by CR LF, as the word wrap ends them; a label breaks at LF alone.
-QString LabelText(const std::string& text) {
-    return QString::fromStdString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 // A heading line, a blank line and one line per name.
 std::string CreditColumn(const char* heading, std::initializer_list<std::string> names) {
@@ -122,10 +118,10 @@ TAboutDialog::TAboutDialog(QWidget* owner)
 void TAboutDialog::FormShow() {
     setWindowTitle(QStringLiteral("About"));
     TitleLabel->setText(parentWidget() != nullptr ? parentWidget()->windowTitle() : QString());
-    CreditsLabel->setText(LabelText(CreditColumn(
+    CreditsLabel->setText(LabelLines(CreditColumn(
         "Built on", {"Qt " + std::string(qVersion()), "ICU " + std::string(U_ICU_VERSION), "XCB"})));
-    CreditsLabel2->setText(LabelText(CreditColumn("Licence", {"LGPL 3.0", "Unicode License", "MIT License"})));
-    Disclaimer->setText(LabelText(WordWrap(kNotice, kNoticeWidth)));
+    CreditsLabel2->setText(LabelLines(CreditColumn("Licence", {"LGPL 3.0", "Unicode License", "MIT License"})));
+    Disclaimer->setText(LabelLines(WordWrap(kNotice, kNoticeWidth)));
 }
 
 void TAboutDialog::Label1Click() { OpenWebPage(WebSitePage("/")); }

@@ -1,7 +1,6 @@
 #include "dialogs/customize_hotkeys.h"
 
 #include <QComboBox>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "dialogs/ok_button.h"
+#include "dialogs/dialog_parts.h"
 #include "platform/framework/actions.h"
 #include "platform/framework/shortcut.h"
 #include "window/shell_utils.h"
@@ -42,11 +41,6 @@ std::vector<std::string> OfferedShortCuts() {
     return texts;
 }
 
-// The word-wrapped hint breaks its lines with CR LF; a label breaks at LF alone.
-QString LabelText(const std::string& wrapped) {
-    return QString::fromStdString(wrapped).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
-
 // Where a caption goes in the list box, which keeps its entries sorted without regard to letter case.
 int SortedRow(const QListWidget* box, const QString& caption) {
     int row = 0;
@@ -65,13 +59,7 @@ TCustomizeHotkeys::TCustomizeHotkeys(QWidget* owner)
     (new QVBoxLayout(HotkeysGroupBox))->addWidget(EditHotKeysBox);
 
     DescriptionGroupBox = new QGroupBox(QStringLiteral("Hotkey Description"), this);
-    DescriptionLabel = new QLabel(DescriptionGroupBox);
-    DescriptionLabel->setAttribute(Qt::WA_TranslucentBackground);
-    DescriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Room for the longest hint, three lines of 40 characters, whatever the desktop's font.
-    const QFontMetrics metrics(DescriptionLabel->font());
-    DescriptionLabel->setMinimumSize(metrics.horizontalAdvance(QString(kHintWidth, QLatin1Char('n'))),
-                                     metrics.lineSpacing() * 3);
+    DescriptionLabel = MakeDescriptionLabel(DescriptionGroupBox, kHintWidth, 3);  // the longest hint's lines
     (new QVBoxLayout(DescriptionGroupBox))->addWidget(DescriptionLabel);
 
     HotkeysEditGroupBox = new QGroupBox(QStringLiteral("Hotkey For Selected Action"), this);
@@ -124,7 +112,7 @@ void TCustomizeHotkeys::EditHotKeysBoxClick() {
         const TAction& action = HotkeyActions->Item(i);
         if (action.Category != kCuts || action.Caption != caption) continue;
         EditHotKeysEditBox->setEditText(QString::fromStdString(ShortCutToText(action.ShortCut)));
-        DescriptionLabel->setText(LabelText(WordWrap(action.Hint, kHintWidth)));
+        DescriptionLabel->setText(LabelLines(WordWrap(action.Hint, kHintWidth)));
     }
 }
 

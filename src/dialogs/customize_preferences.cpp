@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "config/prefs_store.h"
-#include "dialogs/ok_button.h"
+#include "dialogs/dialog_parts.h"
 #include "platform/explorer/path_box.h"
 #include "platform/framework/label_item.h"
 #include "window/main_form.h"

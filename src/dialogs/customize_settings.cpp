@@ -1,6 +1,5 @@
 #include "dialogs/customize_settings.h"
 
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +10,7 @@
 
 #include "config/app_manager.h"
 #include "config/settings_store.h"
-#include "dialogs/ok_button.h"
+#include "dialogs/dialog_parts.h"
 #include "platform/framework/label_item.h"
 #include "window/shell_utils.h"
 
@@ -19,11 +18,6 @@ namespace {
 
 constexpr int kDescriptionWidth = 40;
 constexpr QSize kDesignClientSize(227, 377);
-
-// The word-wrapped description breaks its lines with CR LF; a label breaks at LF alone.
-QString LabelText(const std::string& wrapped) {
-    return QString::fromStdString(wrapped).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-}
 
 }  // namespace
 
@@ -36,14 +30,7 @@ TCustomizeSettings::TCustomizeSettings(QWidget* owner)
     (new QVBoxLayout(SettingsGroupBox))->addWidget(EditSettingsBox);
 
     DescriptionGroupBox = new QGroupBox(QStringLiteral("Setting Description"), this);
-    DescriptionLabel = new QLabel(DescriptionGroupBox);
-    DescriptionLabel->setTextFormat(Qt::PlainText);
-    DescriptionLabel->setAttribute(Qt::WA_TranslucentBackground);
-    DescriptionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Room for the longest description, five lines of 40 characters, whatever the desktop's font.
-    const QFontMetrics metrics(DescriptionLabel->font());
-    DescriptionLabel->setMinimumSize(metrics.horizontalAdvance(QString(kDescriptionWidth, QLatin1Char('n'))),
-                                     metrics.lineSpacing() * 5);
+    DescriptionLabel = MakeDescriptionLabel(DescriptionGroupBox, kDescriptionWidth, 5);  // the longest one's lines
     (new QVBoxLayout(DescriptionGroupBox))->addWidget(DescriptionLabel);
 
     // One group holds both buttons, so turning one on turns the other off.
@@ -91,7 +78,7 @@ void TCustomizeSettings::EditSettingsBoxClick() {
     // Turning a button on by program stores the value it shows, which is the value the row has.
     (EditedSettings->GetValueByIndex(row) ? SettingTrueRadioBtn : SettingFalseRadioBtn)->setChecked(true);
     const TKivroSetting setting = EditedSettings->GetSettingByIndex(row);
-    DescriptionLabel->setText(LabelText(WordWrap(setting.Description, kDescriptionWidth)));
+    DescriptionLabel->setText(LabelLines(WordWrap(setting.Description, kDescriptionWidth)));
     SetCaptionGlow(*SettingTrueRadioBtn, setting.Default ? gldBottomRight : gldNone);
     SetCaptionGlow(*SettingFalseRadioBtn, setting.Default ? gldNone : gldBottomRight);
 }

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "config/settings_store.h"
-#include "dialogs/ok_button.h"
+#include "dialogs/dialog_parts.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/text/format.h"
