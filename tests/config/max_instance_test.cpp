@@ -125,6 +125,7 @@ TEST_F(InstanceGuard, AKilledHolderFreesItsLockAtOnce) {
 TEST_F(InstanceGuard, ALockFreedDuringTheWaitIsTaken) {
     ChildHolder holder(LockFile(0));
     const std::string lockFile = std::filesystem::canonical(LockFile(0)).string();
+    std::atomic<bool> checked = false;
     std::atomic<bool> killed = false;
     std::thread killer([&] {
         const auto opened = [&] {
@@ -134,12 +135,14 @@ TEST_F(InstanceGuard, ALockFreedDuringTheWaitIsTaken) {
             }
             return false;
         };
-        while (!opened()) std::this_thread::yield();
+        while (!opened() && !checked) std::this_thread::yield();
+        if (checked) return;
         holder.Kill();
         killed = true;
     });
     auto guard = Guard(1, 60000);
     guard->Check();
+    checked = true;
     killer.join();
     EXPECT_TRUE(killed);
     EXPECT_TRUE(guard->GetAcquired());

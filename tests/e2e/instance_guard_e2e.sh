@@ -44,10 +44,10 @@ data_snapshot() { stat -c '%n %s %z %i' "$data"/* | sort; }
 # Waits until one of the two copies has ended; sets refused to its name and running to the other.
 #   first_to_end NAME NAME
 first_to_end() {
-    local pid_a="pid_$1" pid_b="pid_$2"
+    local first="pid_$1" second="pid_$2"
     for _ in $(seq 600); do
-        if ! kill -0 "${!pid_a}" 2>/dev/null; then refused=$1 running=$2; return; fi
-        if ! kill -0 "${!pid_b}" 2>/dev/null; then refused=$2 running=$1; return; fi
+        if ! kill -0 "${!first}" 2>/dev/null; then refused=$1 running=$2; return; fi
+        if ! kill -0 "${!second}" 2>/dev/null; then refused=$2 running=$1; return; fi
         sleep 0.1
     done
     fail "neither copy ended: both passed the guard"
