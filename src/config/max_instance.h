@@ -37,9 +37,9 @@ public:
     void Check();
     bool GetAcquired() const { return acquired_; }
     // The check did not limit this copy: there is no folder, or a lock file's name holds a link,
-    // something other than a regular file, or another user's file. Such a name can only come from
-    // whoever may write the data folder, and refusing would let it keep the program from ever
-    // starting, without a word; running unlimited costs only the limit.
+    // something other than a regular file, another user's file or one this user may not open.
+    // Such a name can only come from whoever may write the data folder, and refusing would let it
+    // keep the program from ever starting, without a word; running unlimited costs only the limit.
     bool GetSkipped() const { return skipped_; }
     // The system's error number of the check's last failed step; 0 after a check without one.
     int GetLastError() const { return lastError_; }
