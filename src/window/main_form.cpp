@@ -45,6 +45,7 @@ bool ListHoldsText(const QComboBox* box) {
 
 TForm1::TForm1() {
     Form1 = this;
+    LimitInstances.SemName = "instance";
     resize(598, 448);
     setMinimumSize(400, 300);
     MakeFrames();
@@ -226,8 +227,16 @@ void TForm1::FormCreate() {
     if (Settings != nullptr && Prefs != nullptr && TabSet->TabCount() == 0) {
         GuardedCall([this] { SpawnNewTabExecute(); });
     }
-    // The single-instance guard arrives with its own issue; until then every start goes on.
-    FirstTimeTimer->SetEnabled(true);
+    // A copy that another one keeps out has asked the application to end: it never shows its
+    // window, and saves nothing when its loop ends at once.
+    const bool oneInstance = Settings != nullptr && Settings->GetValue("OneInstance");
+    if (oneInstance) {
+        LimitInstances.Folder = DataDir;
+        LimitInstances.Check();
+    }
+    if (!oneInstance || LimitInstances.GetAcquired() || LimitInstances.GetSkipped()) {
+        FirstTimeTimer->SetEnabled(true);
+    }
 }
 
 void TForm1::FirstTimeTimerTimer(QObject*) {

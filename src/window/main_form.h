@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "config/max_instance.h"
 #include "platform/docking/dock_rules.h"
 #include "platform/explorer/drive_toolbar.h"
 #include "platform/explorer/explorer_pane.h"
@@ -84,6 +85,8 @@ public:
     TThreadTimer* FirstTimeTimer = nullptr;
     TThreadTimer* WorkTimer = nullptr;
     TThreadTimer* ForegroundTimer = nullptr;
+    // Keeps a second copy from running on the same data folder while the switch OneInstance is on.
+    TMaxInstance LimitInstances;
 
     // The first start-up stage, run by the entry once the window's parts exist.
     void FormCreate();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -19,6 +20,8 @@
 #include "config/data_folder.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
+#include "platform/framework/application.h"
+#include "platform/framework/lock_slot.h"
 #include "platform/shell/shell_item.h"
 #include "platform/text/percent.h"
 #include "support/fixture_mounts.h"
@@ -464,6 +467,44 @@ TEST_F(DataRoundTrip, TheStoredSizeIsTheWindowsOuterSize) {
     Start();
     EXPECT_EQ(form->frameGeometry().size(), outer);
     EXPECT_EQ(form->size(), QSize(700, 500));
+}
+
+// Another copy holds the data folder's lock: with OneInstance on, a new window stops after its
+// first stage, and going away as the program does at its end it writes no data file; with the
+// switch off it starts whatever the lock says.
+TEST_F(DataRoundTrip, ACopyKeptOutByAnotherStopsAfterItsFirstStageAndWritesNothing) {
+    const auto dataFiles = [] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(DataDir)) {
+            files[entry.path().string()] = ReadTextFile(entry.path().string());
+        }
+        return files;
+    };
+    Start();
+    EXPECT_TRUE(form->LimitInstances.GetAcquired());
+    CloseAndForget();
+    const auto before = dataFiles();
+    {
+        TLockSlot otherCopy(DataDir + "instance.0.lock");
+        ASSERT_EQ(otherCopy.Open(), TLockSlot::Outcome::Done);
+        ASSERT_EQ(otherCopy.TryLock(), TLockSlot::Outcome::Done);
+        form = std::make_unique<TForm1>();
+        form->FormCreate();
+        EXPECT_FALSE(form->LimitInstances.GetAcquired());
+        EXPECT_FALSE(form->FirstTimeTimer->Enabled());
+        EXPECT_TRUE(Application->Terminated());
+        form.reset();
+    }
+    EXPECT_EQ(dataFiles(), before);
+
+    Start();
+    Settings->SetValue("OneInstance", false);
+    CloseAndForget();
+    TLockSlot otherCopy(DataDir + "instance.0.lock");
+    ASSERT_EQ(otherCopy.Open(), TLockSlot::Outcome::Done);
+    ASSERT_EQ(otherCopy.TryLock(), TLockSlot::Outcome::Done);
+    Start();
+    EXPECT_FALSE(form->LimitInstances.GetAcquired());
 }
 
 }  // namespace

@@ -18,13 +18,13 @@ prepare_run() {
 }
 
 # Starts the copy of the program in $work/bin with the given arguments, its output (the trace
-# included) appended to $work/program.log; sets program_pid.
+# included) appended to $program_log ($work/program.log unless set); sets program_pid.
 #   start_program ARGUMENT...
 start_program() {
     use_temp_home "$work"
     export QT_QPA_PLATFORM=xcb ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$e2e_dir/x11_leaks.supp" \
         QT_LOGGING_RULES="kivro.trace.debug=true"
-    "$work/bin/kivroFile2" "$@" >> "$work/program.log" 2>&1 &
+    "$work/bin/kivroFile2" "$@" >> "${program_log:-$work/program.log}" 2>&1 &
     program_pid=$!
 }
 
