@@ -38,6 +38,9 @@ public:
     void StartTimers();
     void StopTimers();
 
+    // Answers a mouse message of the notification-area icon.
+    void TrayClick(int mouseMessage);
+
     // The press point in the active pane's content; Details' header height taken off.
     void SetMouseDownPoint(int x, int y);
     QPoint GetMouseDownPoint() const { return {MouseDownX, MouseDownY}; }
@@ -66,6 +69,9 @@ private:
 };
 
 extern TAppManager* AppManager;
+
+// Makes TrayIcon and prepares it; the icon is not shown yet.
+void MakeTrayIcon();
 extern TKivroSettings* Settings;
 
 // The data folder (ends with "/"; empty when none could be used) and the data file names.
