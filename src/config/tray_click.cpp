@@ -4,6 +4,8 @@
 
 #include "config/app_manager.h"
 #include "platform/framework/notify_icon.h"
+#include "platform/text/format.h"
+#include "platform/trace/trace.h"
 #include "window/main_form.h"
 #include "window/tray_icon.h"
 
@@ -12,6 +14,8 @@
 // is not in front, whatever the window system last said. Hiding is asked
 // directly rather than through a minimise, which would only show the window shrinking first.
 void TAppManager::TrayClick(int mouseMessage) {
+    trace::MethodScope scope("AppManager.TrayClick");
+    trace::SendFmt("mouse message %d", {mouseMessage});
     TForm1& form = *Form1;
     switch (mouseMessage) {
         case WM_LBUTTONDOWN:
