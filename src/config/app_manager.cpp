@@ -32,6 +32,7 @@
 #include "window/main_form.h"
 #include "window/mask_info.h"
 #include "window/status_info.h"
+#include "window/tray_icon.h"
 
 TAppManager* AppManager = nullptr;
 TKivroSettings* Settings = nullptr;
@@ -127,6 +128,9 @@ void TAppManager::Init() {
     SetDataFiles();
     UpdateClosing = false;
     Form1->setWindowTitle(QString::fromLatin1(kCaption));
+    if (Application != nullptr) Application->OnMinimize = [] {
+        if (Form1 != nullptr) Form1->MinimizeToTrayExecute();
+    };
     // Made anew for each window: it holds the window's labels. Never freed while the program runs.
     static std::unique_ptr<TStatusInfo> statusInfo;
     statusInfo = std::make_unique<TStatusInfo>(Form1->AppStatusBar, Form1->SpTBXLabelItem3, Form1->SpTBXLabelItem2,
@@ -165,6 +169,14 @@ void TAppManager::Init() {
     TabSpawned = false;
     Starting = false;
     LoadAll();
+    MakeTrayIcon();
+}
+
+void MakeTrayIcon() {
+    static TTrayIcon trayIcon;  // lives to the end of the program
+    trayIcon = TTrayIcon();
+    TrayIcon = &trayIcon;
+    TrayIcon->InitIcon();
 }
 
 void TAppManager::SetupButtons() {
@@ -172,9 +184,12 @@ void TAppManager::SetupButtons() {
         {Form1->upDirBitBtn, 16},         {Form1->goBackBitBtn, 2},          {Form1->goForwardBitBtn, 0},
         {Form1->spawnNewBitBtn, 18},      {Form1->ViewBitBtn, 6},            {Form1->SaveLayoutsBitBtn, 10},
         {Form1->SaveFavoritesBitBtn, 8},  {Form1->DeleteLayoutBitBtn, 14},   {Form1->DeleteFavoriteBitBtn, 12},
-        {Form1->ApplyFilterBitBtn, 4},    {Form1->DosPromptBitBtn, 21},
+        {Form1->ApplyFilterBitBtn, 4},
     };
     for (const auto& [button, imageIndex] : buttons) SetButtonImage(*button, Form1->TinyImages, imageIndex);
+    // The status bar's button has no hover image: the image after its own is the tray icon.
+    Form1->DosPromptBitBtn->setIcon(QIcon(Form1->TinyImages.Image(21)));
+    Form1->DosPromptBitBtn->setText(QString());
     Form1->PathToolbarCaption->setIcon(QIcon(Form1->TinyImages.Image(20)));
 }
 
@@ -335,4 +350,5 @@ void TAppManager::Cleanup() {
     Layouts = nullptr;
     delete Favorites;
     Favorites = nullptr;
+    if (TrayIcon != nullptr) TrayIcon->Cleanup();
 }

@@ -42,6 +42,8 @@ public:
     // fetches and checks the updater, starts it and ends the program so that it can be replaced.
     // One check at a time: the command is disabled while one runs.
     void CheckForUpdate();
+    // Answers a mouse message of the notification-area icon.
+    void TrayClick(int mouseMessage);
 
     // The press point in the active pane's content; Details' header height taken off.
     void SetMouseDownPoint(int x, int y);
@@ -71,6 +73,9 @@ private:
 };
 
 extern TAppManager* AppManager;
+
+// Makes TrayIcon and prepares it; the icon is not shown yet.
+void MakeTrayIcon();
 extern TKivroSettings* Settings;
 
 // The data folder (ends with "/"; empty when none could be used) and the data file names.

@@ -15,6 +15,7 @@
 #include "platform/framework/message_box.h"
 #include "platform/text/ascii.h"
 #include "window/main_form.h"
+#include "window/tray_icon.h"
 
 namespace {
 
@@ -363,8 +364,13 @@ void TKivroSettings::Apply() {
     form.PathBox->SetTextType(longPaths ? 1 : 0);
     // The splitter's handle follows the panel it belongs to.
     form.RightFrame->setVisible(GetValue("DualPanes"));
-    // ShowTaskBarButton waits for the notification-area icon: hiding the taskbar button without an
-    // icon to bring the window back would lose the window.
+    if (TrayIcon != nullptr) {
+        if (GetValue("ShowTaskBarButton")) {
+            TrayIcon->ShowTaskbarButton();
+        } else {
+            TrayIcon->HideTaskbarButton();
+        }
+    }
     const bool hidden = GetValue("ShowHiddenFiles");
     SetHiddenFilesShown(*form.Browser1, hidden);
     SetHiddenFilesShown(*form.Browser2, hidden);

@@ -41,7 +41,8 @@ const ActionRow kActions[] = {
     {"ApplicationClose", "Exit", "", 0, "", &TForm1::ApplicationCloseExecute},
     {"RefreshBrowser", "Refresh", kCuts, FKey(5), "Refresh the contents of the active browser window.",
      &TForm1::RefreshBrowserExecute},
-    {"MinimizeToTray", "Minimize To Tray", kCuts, ShortCut('M', scAlt), "Minimize the application to the tray.", nullptr},
+    {"MinimizeToTray", "Minimize To Tray", kCuts, ShortCut('M', scAlt), "Minimize the application to the tray.",
+     &TForm1::MinimizeToTrayExecute},
     {"PastePathToClipboard", "Paste Path to Clipboard", kCuts, ShortCut('P', scCtrl | scAlt),
      "Copies the currently browsed long path to the Clipboard.", &TForm1::PastePathToClipboardExecute},
     {"OpenDOSPrompt", "Open DOS Prompt", kCuts, FKey(10),
@@ -60,7 +61,7 @@ const ActionRow kActions[] = {
     {"GroupingExpandAll", "Expand All", "", 0, "", &TForm1::GroupingExpandAllExecute},
     {"GroupingCollapseAll", "Collapse All", "", 0, "", &TForm1::GroupingCollapseAllExecute},
     {"SaveLayout", "SaveLayout", "", 0, "Save active tab set to a specified layout.", &TForm1::SaveLayoutExecute},
-    {"RestoreFromTray", "Restore From Tray", "", 0, "", nullptr},
+    {"RestoreFromTray", "Restore From Tray", "", 0, "", &TForm1::RestoreFromTrayExecute},
     {"CheckForUpdate", "Check For Update", kCuts, 0, "Check for a new version of kivroFile2.",
      &TForm1::CheckForUpdateExecute},
     {"HistoryForward", "History Forward", kCuts, ShortCut(vkRight, scAlt),
@@ -114,4 +115,5 @@ void TForm1::MakeActions() {
     MakeTabMenu();
     MakePaneMenu();
     MakeMainMenu();
+    MakeTrayMenu();
 }

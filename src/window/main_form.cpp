@@ -24,6 +24,7 @@
 #include "window/mask_info.h"
 #include "window/shell_utils.h"
 #include "window/status_info.h"
+#include "window/tray_icon.h"
 
 TForm1* Form1 = nullptr;
 int ActiveBrowserIdx = 2;
@@ -227,6 +228,7 @@ void TForm1::FormCreate() {
     if (Settings != nullptr && Prefs != nullptr && TabSet->TabCount() == 0) {
         GuardedCall([this] { SpawnNewTabExecute(); });
     }
+    if (TrayIcon == nullptr) GuardedCall([] { MakeTrayIcon(); });  // the start-up stopped before it
     // A copy that another one keeps out has asked the application to end: it never shows its
     // window, and saves nothing when its loop ends at once.
     const bool oneInstance = Settings != nullptr && Settings->GetValue("OneInstance");
@@ -246,14 +248,17 @@ void TForm1::FirstTimeTimerTimer(QObject*) {
     AppManager->StartTimers();
     FirstTimeTimer->SetEnabled(false);
     FocusBrowser(ActiveBrowserIdx, true, true);
-    show();
-    raise();
-    activateWindow();
+    if (Settings->GetValue("StartMinimized")) {
+        TrayIcon->HideToTray();
+    } else {
+        TrayIcon->Restore();
+    }
 }
 
 void TForm1::WorkTimerTimer(QObject*) { TrimWorkingSet(); }
 
 void TForm1::ForegroundTimerTimer(QObject*) {
+    TrayIcon->LastForegroundWindow = QApplication::activeWindow();
     goBackBitBtn->setEnabled(History->HistoryCanStepBack());
     goForwardBitBtn->setEnabled(History->HistoryCanStepForward());
     TVirtualExplorerEasyListview* active = Browsers[ActiveBrowserIdx];
@@ -301,8 +306,13 @@ void TForm1::AlwaysOnTopExecute() {
 
 int TForm1::InactiveIndex() const { return ActiveBrowserIdx == 1 ? 2 : 1; }
 
+// Without a tray host a close to the tray would leave the window nowhere: it closes.
 void TForm1::FormCloseQuery(bool& canClose) {
     canClose = true;
+    if (Settings->GetValue("CloseToTray") && !AppManager->UpdateClosing && TTrayIcon::HostAvailable()) {
+        TrayIcon->HideToTray();
+        throw EAbort();
+    }
     AppManager->StopTimers();
     AppManager->SaveAll();
 }

@@ -306,6 +306,16 @@ public:
 
     TPopupMenu FilterPopup;
 
+    // The notification-area icon: its press handler, its menu and the hide and restore commands.
+    void WM_TrayClick(int mouseMessage);
+    void MinimizeToTrayExecute();
+    void RestoreFromTrayExecute();
+
+    TPopupMenu TrayMenu;
+    TMenuItem* TrayMinimize = nullptr;
+    TMenuItem* TrayRestore = nullptr;
+    TMenuItem* TrayClose = nullptr;
+
     // Makes a pane the active one: colours, path box, and (unless first) the tab of its folder.
     void FocusBrowser(int index, bool force, bool firstTime);
     int InactiveIndex() const;
@@ -330,6 +340,7 @@ private:
     void BindPaneEvents(TVirtualExplorerEasyListview* pane);
     void MakeLayoutCommands();
     void MakeFilterCommands();
+    void MakeTrayMenu();
     QToolButton* Button(QToolBar* bar, const char* name, const char* hint);
     QComboBox* EditableBox(QToolBar* bar);
     QToolButton* Caption(QWidget* parent, const char* text);

@@ -4,5 +4,5 @@
 #include <QStyle>
 
 QIcon ProgramIcon() {
-    return QIcon::fromTheme(QStringLiteral("system-file-manager"), QApplication::style()->standardIcon(QStyle::SP_DirIcon));
+    return QIcon::fromTheme(QStringLiteral("system-file-manager"), QApplication::style()->standardIcon(QStyle::SP_DirOpenIcon));
 }

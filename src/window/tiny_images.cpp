@@ -26,7 +26,8 @@ constexpr ImageSource kSources[] = {
     {"go-up", QStyle::SP_ArrowUp, true},                         // 16 up one folder
     {"tab-new", QStyle::SP_FileDialogNewFolder, true},           // 18 new tab
     {"folder", QStyle::SP_DirIcon, false},                       // 20 path caption
-    {"utilities-terminal", QStyle::SP_ComputerIcon, true},       // 21 terminal
+    {"utilities-terminal", QStyle::SP_ComputerIcon, false},      // 21 terminal (status bar, no hover)
+    {"system-file-manager", QStyle::SP_DirOpenIcon, false},      // 22 notification-area icon
 };
 
 QPixmap Lightened(const QPixmap& image) {

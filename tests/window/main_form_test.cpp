@@ -56,8 +56,7 @@ TEST_F(MainForm, StartsInTwoStagesAndShowsItself) {
 TEST_F(MainForm, SpeedButtonsShowOnlyAnImageThatLightensUnderThePointer) {
     for (QToolButton* button : {form->upDirBitBtn, form->goBackBitBtn, form->goForwardBitBtn, form->spawnNewBitBtn,
                                 form->ViewBitBtn, form->SaveLayoutsBitBtn, form->SaveFavoritesBitBtn,
-                                form->DeleteLayoutBitBtn, form->DeleteFavoriteBitBtn, form->ApplyFilterBitBtn,
-                                form->DosPromptBitBtn}) {
+                                form->DeleteLayoutBitBtn, form->DeleteFavoriteBitBtn, form->ApplyFilterBitBtn}) {
         SCOPED_TRACE(button->objectName().toStdString());
         EXPECT_TRUE(button->text().isEmpty());
         const QImage normal = button->icon().pixmap(kTinyImageSize, QIcon::Normal).toImage();
@@ -65,6 +64,12 @@ TEST_F(MainForm, SpeedButtonsShowOnlyAnImageThatLightensUnderThePointer) {
         EXPECT_FALSE(normal.isNull());
         EXPECT_NE(normal, hover);
     }
+    // The status bar's button keeps its image under the pointer: the next image is the tray icon's.
+    const QIcon terminal = form->DosPromptBitBtn->icon();
+    EXPECT_TRUE(form->DosPromptBitBtn->text().isEmpty());
+    EXPECT_EQ(terminal.pixmap(kTinyImageSize, QIcon::Normal).toImage(),
+              terminal.pixmap(kTinyImageSize, QIcon::Active).toImage());
+    EXPECT_EQ(form->TinyImages.Count(), 23);
     EXPECT_FALSE(form->PathToolbarCaption->icon().isNull());
     EXPECT_EQ(form->PathToolbarCaption->text(), "Path ");
 }

@@ -1,5 +1,7 @@
 #include "platform/framework/application.h"
 
+#include <QWidget>
+#include <QWindowStateChangeEvent>
 #include <cstdio>
 
 #include "platform/framework/exceptions.h"
@@ -19,6 +21,13 @@ std::string MessageOf(std::exception_ptr error) {
     } catch (...) {
         return "Unknown error";
     }
+}
+
+bool MinimisesWindow(QObject* receiver, QEvent* event) {
+    if (event->type() != QEvent::WindowStateChange) return false;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    return widget != nullptr && widget->isWindow() && widget->isMinimized() &&
+           !static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
 }
 
 bool IsSilentAbort(std::exception_ptr error) {
@@ -61,8 +70,14 @@ int TApplication::Run() { return exec(); }
 
 void TApplication::ProcessMessages() { processEvents(); }
 
+// The minimise handler is queued: it may hide the window, which the window system must not see
+// before it has finished minimising it.
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
+        if (MinimisesWindow(receiver, event) && OnMinimize) {
+            QMetaObject::invokeMethod(this, [this] { GuardedCall([this] { if (OnMinimize) OnMinimize(); }); },
+                                      Qt::QueuedConnection);
+        }
         return QApplication::notify(receiver, event);
     } catch (...) {
         HandleException(std::current_exception());

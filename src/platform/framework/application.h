@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ public:
 
     // Last net for errors thrown by our event overrides.
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Runs when a window of the program has been minimised, after the minimise is done.
+    std::function<void()> OnMinimize;
 
 private:
     bool terminated_ = false;
