@@ -134,10 +134,12 @@ expect_end() {
         fail "sanitizer report"
     fi
 }
+# Through the window manager, as a user's Alt+F4: a key sent to the window itself leaves the
+# window manager a close for whatever window it focuses next, and Alt held for later clicks.
 close_window() {
-    xdotool windowactivate "$(main_window)" 2>/dev/null || true
+    xdotool windowactivate --sync "$(main_window)" 2>/dev/null || true
     sleep 0.3
-    xdotool key --window "$(main_window)" alt+F4
+    xdotool key alt+F4
 }
 
 on_failure() { import -window root "$shots/tray-failure.png"; }
@@ -259,5 +261,11 @@ icon_docked || fail "the icon left the tray"
 kill -TERM "$program_pid"                                   # the desktop session ends
 expect_end
 [ -f "$data/settings.xml" ] || fail "the end of the session did not save"
+
+echo "a start after the end of the session"
+start_with
+wait_until "the window is shown after the session's end" shown
+close_window
+expect_end
 
 echo "tray e2e: passed, screenshots in $shots"
