@@ -27,10 +27,12 @@ struct Probe {
     int rootRebuilt = 0;
     int itemsAtFinish = -1;
     std::function<bool(const TNamespace&)> rule = [](const TNamespace&) { return true; };
+    std::function<void()> beforeFirstAdmission;
 
     Probe() {
         browser.OnEnumFolder = [this](FolderBrowser*, const TNamespace& item, bool& allow) {
             admitted.push_back(item.ParsingName());
+            if (beforeFirstAdmission) std::exchange(beforeFirstAdmission, {})();
             allow = rule(item);
         };
         browser.OnEnumFinished = [this](FolderBrowser* sender) {
@@ -277,11 +279,14 @@ TEST(FolderBrowser, ReadmissionAskedWhileAFolderComesInListsItAgain) {
     TempFolder folder;
     for (int i = 0; i < 3000; ++i) WriteTextFile(folder / NumberedName(i % 2 == 0 ? "h" : "k", i), "");
     Probe probe;
+    // Asked from the first admission, the listing is surely still coming in; the first listing
+    // is dropped for the new one, so the one end seen is the readmission's.
     probe.rule = StartsWithH;
+    probe.beforeFirstAdmission = [&] {
+        probe.rule = NotStartingWithH;
+        probe.browser.ReadmitItems();
+    };
     probe.browser.BrowseToPath(folder.Path());
-    ASSERT_TRUE(WaitUntil([&] { return !probe.admitted.empty(); }));
-    probe.rule = NotStartingWithH;
-    probe.browser.ReadmitItems();
     ASSERT_TRUE(WaitUntil([&] { return probe.finished >= 1; }));
     DeliverWhatTheReadersPosted();
 
