@@ -277,7 +277,10 @@ void FolderBrowser::Pump() {
     const bool updating = job->purpose != JobPurpose::Browse;
     const bool named = job->purpose == JobPurpose::ChangeNamed;
     while (!pendingBatches_.empty() && slice.nsecsElapsed() < kSliceNanoseconds) {
-        std::vector<TNamespace>& batch = pendingBatches_.front();
+        // Held here, not in the queue: a handler that lists again clears the queue while it still
+        // looks at the item it was given.
+        std::vector<TNamespace> batch = std::move(pendingBatches_.front());
+        pendingBatches_.pop_front();
         std::size_t done = 0;
         for (; done < batch.size(); ++done) {
             if ((done & 63) == 63 && slice.nsecsElapsed() >= kSliceNanoseconds) break;
@@ -304,10 +307,9 @@ void FolderBrowser::Pump() {
                 model_.Replace(existing, std::move(item));
             }
         }
-        if (done == batch.size()) {
-            pendingBatches_.pop_front();
-        } else {
+        if (done < batch.size()) {
             batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(done));
+            pendingBatches_.push_front(std::move(batch));
         }
     }
     model_.Append(std::move(accepted));
