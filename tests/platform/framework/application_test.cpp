@@ -74,18 +74,32 @@ TEST(Application, TitleIsTheApplicationName) {
     EXPECT_TRUE(QGuiApplication::applicationDisplayName() == "kivroFile 2");
 }
 
-// Terminate asked before the loop runs ends the loop at its first pass. A watchdog ends a loop
-// that did not stop with another code.
+// Ends a loop that did not stop by itself with another code. It goes with the test: left
+// running, it would end whatever loop runs ten seconds later, a menu or a message box of
+// another test among them.
+class LoopWatchdog {
+public:
+    LoopWatchdog() {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        timer_.start(10'000);
+    }
+
+private:
+    QTimer timer_;
+};
+
+// Terminate asked before the loop runs ends the loop at its first pass.
 TEST(Application, TerminateBeforeTheLoopEndsItAtOnce) {
     Application->Terminate();
     EXPECT_TRUE(Application->Terminated());
-    QTimer::singleShot(10'000, [] { QCoreApplication::exit(99); });
+    LoopWatchdog watchdog;
     EXPECT_EQ(Application->Run(), 0);
 }
 
 TEST(Application, TerminateFromAHandlerEndsTheLoop) {
     QTimer::singleShot(0, [] { Application->Terminate(); });
-    QTimer::singleShot(10'000, [] { QCoreApplication::exit(99); });
+    LoopWatchdog watchdog;
     EXPECT_EQ(Application->Run(), 0);
 }
 
