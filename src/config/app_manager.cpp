@@ -94,6 +94,16 @@ void CheckXmlFile(std::vector<std::string>& problems, const std::string& fileNam
     if (!problem.empty()) problems.push_back(UnreadableFileLine(fileName, problem, KeepWhenReplaced(fileName)));
 }
 
+// The new tab on the empty strip was selected as it came, so nothing sent the active pane to its
+// folder: it goes there now. A folder that is gone leaves the pane where it is, and the tab follows
+// the pane instead, so that the two never disagree.
+void ShowStartTabFolder(TForm1& form) {
+    const int selected = form.TabSet->TabIndex();
+    if (selected < 0) return;
+    form.PathBox->SetPath(form.TabSet->FullPaths()[static_cast<std::size_t>(selected)]);
+    if (const TNamespace* shown = form.PathBox->SelectedNamespace()) form.PathBoxPathChange(form.PathBox, *shown);
+}
+
 // The folder named on the command line: a second tab that the active pane shows.
 void OpenCommandLineFolder(TForm1& form) {
     const std::optional<std::string> argument = FirstArgument();
@@ -295,6 +305,7 @@ void TAppManager::LoadAll() {
         HaveDataFolder() && Layouts->LoadLayout(LayoutsFile, form.LayoutsList->currentText().toStdString(), form.TabSet);
     if (!layoutOpened) {
         form.SpawnNewTabExecute();
+        ShowStartTabFolder(form);
         OpenCommandLineFolder(form);
     }
     if (HaveDataFolder()) {

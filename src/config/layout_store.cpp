@@ -120,11 +120,12 @@ bool SecondPaneShown() {
     return Form1 != nullptr && Form1->RightFrame != nullptr && Form1->RightFrame->isVisibleTo(Form1);
 }
 
-// With the second pane shown it takes the last tab and the first pane the tab before it.
+// With the second pane shown it takes the last tab and the active pane the tab before it; the tabs
+// stay as stored, also when the second pane is the active one.
 void SelectAfterLoad(TDblClickTabControl* tabs) {
     const int count = tabs->TabCount();
     if (count > 1 && SecondPaneShown()) {
-        Form1->Browser2->BrowseToPath(tabs->FullPaths()[static_cast<std::size_t>(count - 1)], true);
+        Form1->BrowseKeepingTab(Form1->Browser2, tabs->FullPaths()[static_cast<std::size_t>(count - 1)]);
         tabs->ActivateTab(count - 2);
     } else {
         tabs->ActivateTab(count - 1);

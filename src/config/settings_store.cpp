@@ -362,8 +362,13 @@ void TKivroSettings::Apply() {
     form.TabSet->SetShowLongPathsForce(longPaths);
     if (TAction* action = form.Actions.Find("ShowLongPaths")) action->Checked = longPaths;
     form.PathBox->SetTextType(longPaths ? 1 : 0);
-    // The splitter's handle follows the panel it belongs to.
-    form.RightFrame->setVisible(GetValue("DualPanes"));
+    // The splitter's handle follows the panel it belongs to. A hidden panel has no width of its own,
+    // so the width it was shown with waits for its return, and a save meanwhile stores that one.
+    const bool dualPanes = GetValue("DualPanes");
+    const bool hiding = !dualPanes && form.RightFrame->isVisibleTo(form.Split);
+    const int shownWidth = RightFrameWidth(form);
+    form.RightFrame->setVisible(dualPanes);
+    if (hiding) SetRightFrameWidth(form, shownWidth);
     if (TrayIcon != nullptr) {
         if (GetValue("ShowTaskBarButton")) {
             TrayIcon->ShowTaskbarButton();

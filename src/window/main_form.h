@@ -108,6 +108,9 @@ public:
     void TabSetChanging(TTabControl* sender, bool& allowChange);
     void TabSetChange(TTabControl* sender);
     void PathBoxPathChange(TVirtualExplorerCombobox* sender, const TNamespace& folder);
+    // Sends a pane to a folder while the selected tab keeps its own, also when that pane is the
+    // active one, which the tabs otherwise follow.
+    void BrowseKeepingTab(TVirtualExplorerEasyListview* pane, const std::string& path);
     void SpawnNewTabExecute();
     void AppFrameDblClick();
     void DuplicateTabExecute();
@@ -351,6 +354,7 @@ private:
     std::unique_ptr<TResizeTB> resizeTB_;
     std::unique_ptr<TSessionEndWatcher> sessionEnd_;
     bool destroyed_ = false;
+    bool tabKeepsFolder_ = false;
 };
 
 extern TForm1* Form1;

@@ -12,6 +12,8 @@
 // folder after it was closed, or none at all.
 void TForm1::CreateNewFolderExecute() {
     TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
+    // As the menu item, the action makes nothing where the pane would not list it.
+    if (!pane->CurrentFolder().ListsFileSystemFolder()) return;
     pane->NewFolderInPath(pane->CurrentFolder().FileSystemFolder());
 }
 

@@ -82,7 +82,7 @@ void TForm1::BrowserMouseUp(TVirtualExplorerEasyListview*, TMouseButton button, 
     }
     if (button == mbMiddle && !AppManager->IsItemMiddleDown()) {
         TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
-        if (pane->CurrentFolder().CopyAllowed() || pane->CurrentFolder().IsDesktopFolder()) {
+        if (pane->CurrentFolder().CopyAllowed()) {
             const QPoint screen = pane->ClientToScreen(QPoint(x, y));
             VirtualShellNewMenu->Popup(screen.x(), screen.y());
         }

@@ -137,12 +137,12 @@ void TForm1::MakeViewPopup() {
     });
 }
 
-// New Folder and Paste are offered only where new items may be made; the sort item shows the
+// New Folder and Paste are offered only where new items may be made and would be listed (the
+// desktop without a folder of its own would hide them in the home folder); the sort item shows the
 // direction of the column the sort commands act on.
 void TForm1::BrowserPopupPopup() {
     TVirtualExplorerEasyListview* pane = Browsers[ActiveBrowserIdx];
-    const TNamespace& folder = pane->CurrentFolder();
-    const bool makeable = folder.CopyAllowed() || folder.IsDesktopFolder();
+    const bool makeable = pane->CurrentFolder().CopyAllowed();
     NewFolderMenuItem->Enabled = makeable;
     PasteMenuItem->Enabled = makeable && ClipboardHasFiles();
     CheckRadioItemByTag(*SortNoneMenuItem->Parent, pane->FocusedColumnOrFirst().SortDirection());

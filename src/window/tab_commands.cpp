@@ -3,6 +3,7 @@
 // re-caption tabs.
 
 #include <chrono>
+#include <utility>
 #include <QToolButton>
 
 #include "config/app_manager.h"
@@ -83,10 +84,21 @@ void TForm1::TabSetChange(TTabControl*) {
 void TForm1::PathBoxPathChange(TVirtualExplorerCombobox*, const TNamespace&) {
     trace::MethodScope scope("Form1.PathBoxChange");
     const TNamespace* folder = PathBox->SelectedNamespace();
-    if (folder == nullptr) return;
+    if (folder == nullptr || tabKeepsFolder_) return;
     trace::SendFmt("Changing pathbox path to [%s]", {folder->ParsingName()});
     TabSet->ChangeCurrentTab(*folder);
     TabSet->SetPIDL(TabSet->TabIndex(), PathBox->AbsolutePIDL());
+}
+
+void TForm1::BrowseKeepingTab(TVirtualExplorerEasyListview* pane, const std::string& path) {
+    const bool kept = std::exchange(tabKeepsFolder_, true);
+    try {
+        pane->BrowseToPath(path, true);
+    } catch (...) {
+        tabKeepsFolder_ = kept;
+        throw;
+    }
+    tabKeepsFolder_ = kept;
 }
 
 void TForm1::SpawnNewTabExecute() {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QToolBar>
 #include <algorithm>
@@ -467,6 +468,58 @@ TEST_F(DataRoundTrip, TheStoredSizeIsTheWindowsOuterSize) {
     Start();
     EXPECT_EQ(form->frameGeometry().size(), outer);
     EXPECT_EQ(form->size(), QSize(700, 500));
+}
+
+// The right pane's width is the one it had when last shown, whether it is shown at the close or
+// not; hidden, the pane has no width of its own to give.
+TEST_F(DataRoundTrip, TheRightPanesWidthIsKeptWhileItIsHidden) {
+    Start();
+    CloseAndForget();
+    WriteTextFile(DataDir + "settings.xml", "<settings><screenpos splitter=\"287\"/></settings>");
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return form->RightFrame->width() == 287; })) << form->RightFrame->width();
+    form->ToggleSecondPaneExecute();
+    ASSERT_FALSE(form->RightFrame->isVisibleTo(form.get()));
+    QApplication::processEvents();  // the splitter lays its panels out again
+    EXPECT_EQ(Settings->CurrentPlacement().Splitter, 287);
+    CloseAndForget();
+    const std::string text = ReadTextFile(DataDir + "settings.xml");
+    EXPECT_NE(text.find(" splitter=\"287\""), std::string::npos) << text;
+
+    Start();
+    form->ToggleSecondPaneExecute();
+    ASSERT_TRUE(form->RightFrame->isVisibleTo(form.get()));
+    EXPECT_TRUE(WaitUntil([&] { return form->RightFrame->width() == 287; })) << form->RightFrame->width();
+}
+
+// Without a layout the one start-up tab is the new-tab folder, and the active pane shows it; a
+// new-tab folder that is gone leaves the pane where it is, and the tab names that folder instead.
+TEST_F(DataRoundTrip, TheStartUpTabAndTheActivePaneShowTheSameFolder) {
+    Start();
+    CloseAndForget();
+    const std::string docs = shown / "docs";
+    MakeFolders(docs);
+    struct Case {
+        const char* what;
+        std::string folder;
+        std::string shownThen;
+    };
+    const Case cases[] = {
+        {"a folder", docs, docs},
+        {"a folder that is gone", shown / "gone", std::string(TNamespace::Computer().ParsingName())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteTextFile(DataDir + "prefs.xml", "<preferences><newtabdefaultfolder value=\"docs\" value2=\"" + c.folder +
+                                                 "\"/></preferences>");
+        Start();
+        EXPECT_TRUE(messages.empty()) << messages.front();
+        EXPECT_TRUE(WaitUntil([&] { return form->Browser1->CurrentFolder().ParsingName() == c.shownThen; }))
+            << form->Browser1->CurrentFolder().ParsingName();
+        EXPECT_EQ(form->PathBox->Path(), c.shownThen);
+        EXPECT_EQ(form->TabSet->FullPaths(), std::vector<std::string>{c.shownThen});
+        CloseAndForget();
+    }
 }
 
 // Another copy holds the data folder's lock: with OneInstance on, a new window stops after its

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -378,7 +379,9 @@ void BrowseAndWait(TVirtualExplorerEasyListview* pane, const std::string& path) 
     ASSERT_TRUE(WaitUntil([&] { return pane->CurrentFolder().ParsingName() == path; }));
 }
 
-TEST_F(LayoutInWindow, TheSecondPaneTakesTheLastTabAndTheFirstPaneFollowsTheSelection) {
+// Whichever pane is active, the tabs are the stored ones: the second pane's browse to the last tab
+// must not rewrite the tab selected at that moment, even while that pane is the one the tabs follow.
+TEST_F(LayoutInWindow, TheSecondPaneTakesTheLastTabAndTheActivePaneFollowsTheSelection) {
     ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
     TempFolder a, b, third, start1, start2;
     const std::string file = *root / "layouts.xml";
@@ -389,31 +392,45 @@ TEST_F(LayoutInWindow, TheSecondPaneTakesTheLastTabAndTheFirstPaneFollowsTheSele
                         "<layout name=\"three\">" + tab(a) + tab(b) + tab(third) + "</layout>"
                         "<layout name=\"first again\">" + tab(a) + tab(a) + tab(third) + "</layout>"
                         "</layouts>");
+    const std::map<std::string, Names> stored = {
+        {"one", {a.Path()}},
+        {"two", {a.Path(), b.Path()}},
+        {"three", {a.Path(), b.Path(), third.Path()}},
+        {"first again", {a.Path(), a.Path(), third.Path()}},
+    };
     struct Case {
         const char* layout;
         bool secondPaneShown;
+        int activePane;
         int selected;
         const TempFolder* pane1;  // null: keeps its folder
         const TempFolder* pane2;
     };
     const Case cases[] = {
-        {"one", true, 0, nullptr, nullptr},
-        {"two", true, 0, nullptr, &b},
-        {"three", true, 1, &b, &third},
-        {"first again", true, 1, nullptr, &third},
-        {"one", false, 0, nullptr, nullptr},
-        {"two", false, 1, &b, nullptr},
-        {"three", false, 2, &third, nullptr},
+        {"one", true, 1, 0, nullptr, nullptr},
+        {"two", true, 1, 0, nullptr, &b},
+        {"three", true, 1, 1, &b, &third},
+        {"first again", true, 1, 1, nullptr, &third},
+        {"one", false, 1, 0, nullptr, nullptr},
+        {"two", false, 1, 1, &b, nullptr},
+        {"three", false, 1, 2, &third, nullptr},
+        // The second pane takes the last tab first, then follows the selection as the active pane.
+        {"one", true, 2, 0, nullptr, nullptr},
+        {"two", true, 2, 0, nullptr, &b},
+        {"three", true, 2, 1, nullptr, &b},
+        {"first again", true, 2, 1, nullptr, &third},
     };
     TTabLayout store;
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.layout) + (c.secondPaneShown ? ", second pane shown" : ", one pane"));
-        form->FocusBrowser(1, true, true);
+        SCOPED_TRACE(std::string(c.layout) + (c.secondPaneShown ? ", second pane shown" : ", one pane") +
+                     ", pane " + std::to_string(c.activePane) + " active");
+        form->FocusBrowser(c.activePane, true, true);
         form->RightFrame->setVisible(c.secondPaneShown);
         BrowseAndWait(form->Browser1, start1.Path());
         BrowseAndWait(form->Browser2, start2.Path());
 
         ASSERT_TRUE(store.LoadLayout(file, c.layout, form->TabSet));
+        EXPECT_EQ(form->TabSet->FullPaths(), stored.at(c.layout));
         EXPECT_EQ(form->TabSet->TabIndex(), c.selected);
         const std::string want1 = (c.pane1 ? c.pane1 : &start1)->Path();
         const std::string want2 = (c.pane2 ? c.pane2 : &start2)->Path();
@@ -424,8 +441,10 @@ TEST_F(LayoutInWindow, TheSecondPaneTakesTheLastTabAndTheFirstPaneFollowsTheSele
         ProcessEventsFor(50);  // nothing moves later
         EXPECT_EQ(form->Browser1->CurrentFolder().ParsingName(), want1);
         EXPECT_EQ(form->Browser2->CurrentFolder().ParsingName(), want2);
+        EXPECT_EQ(form->TabSet->FullPaths(), stored.at(c.layout));
     }
     form->RightFrame->setVisible(true);
+    form->FocusBrowser(1, true, true);
 }
 
 }  // namespace

@@ -95,6 +95,36 @@ TEST_F(LayoutCommands, ASavedLayoutOpensByEnterOrByPickingIt) {
     EXPECT_EQ(Settings->LastActive, "Work");
 }
 
+// A layout opened while either pane is active, and saved again under another name, keeps every
+// folder it was saved with.
+TEST_F(LayoutCommands, ALayoutOpenedWithEitherPaneActiveKeepsItsFoldersWhenSavedAgain) {
+    ASSERT_TRUE(form->RightFrame->isVisibleTo(form));
+    const Names stored{a.Path(), b.Path(), c.Path()};
+    ShowTabs(stored);
+    Type(form->LayoutsList, "L3");
+    Click(form->SaveLayoutsBitBtn);
+    TempFolder elsewhere;
+    // Each open starts with the panes away from every folder of the layout.
+    const auto open = [&](const char* name) {
+        for (TVirtualExplorerEasyListview* pane : {form->Browser1, form->Browser2}) pane->BrowseToPath(elsewhere.Path());
+        ShowTabs({elsewhere.Path()});
+        Type(form->LayoutsList, name);
+        PressEnter(form->LayoutsList);
+    };
+    for (const int pane : {1, 2}) {
+        SCOPED_TRACE("pane " + std::to_string(pane) + " active");
+        form->FocusBrowser(pane, true, true);
+        open("L3");
+        EXPECT_EQ(form->TabSet->FullPaths(), stored);
+
+        Type(form->LayoutsList, "L3copy");
+        Click(form->SaveLayoutsBitBtn);
+        open("L3copy");
+        EXPECT_EQ(form->TabSet->FullPaths(), stored);
+    }
+    form->FocusBrowser(1, true, true);
+}
+
 TEST_F(LayoutCommands, TheListsStaySortedAndGrowOnlyByNewNames) {
     for (const char* name : {"beta", "Gamma", "alpha", "BETA", "beta"}) {
         Type(form->LayoutsList, name);

@@ -18,6 +18,7 @@
 #include "config/app_manager.h"
 #include "config/group_by_menu.h"
 #include "config/hotkeys_file.h"
+#include "platform/shell/file_clipboard.h"
 #include "platform/shell/shell_item.h"
 #include "platform/shell/trash.h"
 #include "support/main_window.h"
@@ -532,6 +533,50 @@ TEST_F(PaneMenus, NewFolderIsMadeWhereTheActivePaneIsAfterTheSelectedTabWasClose
     EXPECT_TRUE(Exists(tree / "New Folder"));
     EXPECT_FALSE(Exists(other / "New Folder"));
     if (pane->Editing()) QTest::keyClick(pane->Editor(), Qt::Key_Escape);
+}
+
+// The desktop lists its own folder only when there is one: without it, New Folder and Paste would
+// write into the home folder behind it, where the pane never shows what they made.
+TEST_F(PaneMenus, NewFolderAndPasteOnTheDesktopOnlyWhereTheDesktopListsWhatTheyMake) {
+    const std::string desktop = home->Path() + "/Desktop";
+    const std::string away = home->Path() + "/Desktop.away";
+    TempFolder source;
+    WriteTextFile(source / "pasted.txt", "x");
+    PutFilesOnClipboard({source / "pasted.txt"}, false);
+    const auto atDesktop = [&] {
+        ListAndWait(pane, [&] { pane->BrowseTo(TNamespace::Desktop()); });
+        ASSERT_TRUE(pane->CurrentFolder().IsDesktopFolder());
+    };
+    const auto menuState = [&] {
+        QTimer::singleShot(0, [] { ReadOpenMenu(); });
+        OpenPaneMenu();
+        return std::pair{form->NewFolderMenuItem->IsEnabled(), form->PasteMenuItem->IsEnabled()};
+    };
+    const auto makeAndPaste = [&] {
+        pane->setFocus();
+        QTest::keyClick(pane, Qt::Key_F, Qt::AltModifier);
+        if (pane->Editing()) QTest::keyClick(pane->Editor(), Qt::Key_Escape);
+        QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+        form->CreateNewFolderExecute();  // the action's road, outside the menu
+        if (pane->Editing()) QTest::keyClick(pane->Editor(), Qt::Key_Escape);
+    };
+
+    std::filesystem::rename(desktop, away);
+    atDesktop();
+    EXPECT_EQ(menuState(), std::pair(false, false));
+    makeAndPaste();
+    std::filesystem::rename(away, desktop);
+
+    atDesktop();
+    EXPECT_EQ(menuState(), std::pair(true, true));
+    makeAndPaste();
+    EXPECT_TRUE(WaitUntil([&] { return Exists(desktop + "/pasted.txt"); }));
+    EXPECT_TRUE(Exists(desktop + "/New Folder"));
+    // Nothing went to the home folder while the desktop had no folder of its own.
+    EXPECT_FALSE(Exists(home->Path() + "/New Folder"));
+    EXPECT_FALSE(Exists(home->Path() + "/pasted.txt"));
+    std::filesystem::remove_all(desktop);
+    MakeFolders(desktop);
 }
 
 }  // namespace

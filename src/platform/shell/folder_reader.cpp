@@ -138,8 +138,7 @@ int ReadListing(const TNamespace& folder, const ListingFilter& filter, const std
             std::vector<TNamespace> fixed{TNamespace::Computer()};
             if (const auto home = TNamespace::FromId({ItemKind::File, HomePath()})) fixed.push_back(*home);
             sink(std::move(fixed));
-            // Without a desktop folder the desktop holds only the fixed items.
-            if (DesktopPath() == HomePath()) return 0;
+            if (!folder.ListsFileSystemFolder()) return 0;
             return ReadFolder(folder.FileSystemFolder(), filter, cancelled, sink, count);
         }
         case ItemKind::Volume:

@@ -130,9 +130,13 @@ std::string TNamespace::FileSystemFolder() const {
     return WithoutTrailingSlashes(path_);
 }
 
+bool TNamespace::ListsFileSystemFolder() const {
+    if (kind_ == ItemKind::Computer) return false;
+    return kind_ != ItemKind::Desktop || path_ != HomePath();
+}
+
 bool TNamespace::CopyAllowed() const {
-    if (kind_ == ItemKind::Desktop) return true;
-    if (kind_ == ItemKind::Computer || !IsFolder()) return false;
+    if (!ListsFileSystemFolder() || !IsFolder()) return false;
     return ::access(FileSystemFolder().c_str(), W_OK) == 0;
 }
 

@@ -57,7 +57,10 @@ public:
     bool IsFolder() const { return kind_ != ItemKind::File || facts_.isFolder; }
     bool IsDesktopFolder() const { return kind_ == ItemKind::Desktop; }
     bool IsVirtual() const { return kind_ == ItemKind::Computer; }
-    // Whether new items may be made in this folder: a writable file-system folder, or the desktop.
+    // Whether the folder's listing shows what its file-system folder holds: not so for My Computer,
+    // nor for the desktop without a desktop folder of its own (it then lists its fixed items only).
+    bool ListsFileSystemFolder() const;
+    // Whether new items may be made in this folder: a writable folder whose listing would show them.
     bool CopyAllowed() const;
     // The item's own size; a folder counts 0.
     std::int64_t FileSize() const { return IsFolder() ? 0 : facts_.size; }

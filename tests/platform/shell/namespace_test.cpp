@@ -7,6 +7,7 @@
 #include "platform/shell/shell_item.h"
 #include "platform/shell/volumes.h"
 #include "support/temp_folder.h"
+#include "support/temp_home.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ TNamespace ItemAt(const std::string& path) {
 }
 
 TEST(Namespace, UpGoesThroughTheFoldersToMyComputerAndStopsAtTheDesktop) {
+    TempHome home;  // with a desktop folder
     TempFolder root;
     MakeFolders(root / "a/b");
     std::vector<std::string> chain;
@@ -36,12 +38,22 @@ TEST(Namespace, UpGoesThroughTheFoldersToMyComputerAndStopsAtTheDesktop) {
     const TNamespace computer = TNamespace::Computer();
     EXPECT_EQ(computer.DisplayName(), "My Computer");
     EXPECT_TRUE(computer.IsFolder());
+    EXPECT_FALSE(computer.ListsFileSystemFolder());
     EXPECT_FALSE(computer.CopyAllowed());
     EXPECT_EQ(computer.FolderSize(), 0);
     const TNamespace desktop = TNamespace::Desktop();
     EXPECT_TRUE(desktop.IsDesktopFolder());
+    EXPECT_TRUE(desktop.ListsFileSystemFolder());
     EXPECT_TRUE(desktop.CopyAllowed());
     EXPECT_FALSE(ParentFolder(desktop).has_value());
+
+    // Without a desktop folder the desktop stands on the home folder but lists only its fixed
+    // items, so nothing may be made there.
+    fs::remove(home.Path() + "/Desktop");
+    const TNamespace bare = TNamespace::Desktop();
+    EXPECT_EQ(bare.ParsingName(), home.Path());
+    EXPECT_FALSE(bare.ListsFileSystemFolder());
+    EXPECT_FALSE(bare.CopyAllowed());
 }
 
 TEST(Namespace, ItemListFromPathResolvesOnlyWhatExists) {
