@@ -21,4 +21,7 @@ void FillGroupByItems(TMenuItem* const (&items)[10], TMenuItem& none, const std:
             return;
         }
     }
+    // The old tick would now stand on whichever column took the grouping column's place.
+    for (TMenuItem* item : items) item->Checked = false;
+    none.Checked = false;
 }

@@ -14,6 +14,7 @@ struct TGroupByColumn {
 };
 
 // Items beyond the columns are hidden and keep their captions and Tags. A grouping column that has
-// no item (hidden, or past the tenth) leaves the ticks as they were.
+// no item (hidden, or past the tenth) leaves every item unticked, "None" too: the pane is grouped,
+// by nothing the menu offers.
 void FillGroupByItems(TMenuItem* const (&items)[10], TMenuItem& none, const std::vector<TGroupByColumn>& columns,
                       bool grouped, int groupingColumn);

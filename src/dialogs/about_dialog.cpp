@@ -6,6 +6,8 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QVBoxLayout>
 #include <QtGlobal>
 #include <string>
@@ -46,12 +48,40 @@ QLabel* LinkLabel(const char* caption, QWidget* parent) {
     return label;
 }
 
-QLabel* Picture(int size, QWidget* parent) {
-    auto* picture = new QLabel(parent);
-    picture->setAlignment(Qt::AlignCenter);
-    picture->setPixmap(ProgramIcon().pixmap(size, size));
-    return picture;
-}
+// A picture as large as its frame allows in its own proportions. The desktop may offer the
+// program's picture only small, and a label shows a pixmap at its own size, so the largest one
+// offered is scaled to the frame.
+class TFittedPicture : public QLabel {
+public:
+    explicit TFittedPicture(QWidget* parent) : QLabel(parent) {
+        const QIcon icon = ProgramIcon();
+        source_ = icon.pixmap(icon.actualSize(QSize(256, 256)));
+        setAlignment(Qt::AlignCenter);
+        // The frame gives the size; the picture follows it, never the other way round.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        setMinimumSize(1, 1);
+        Fit();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
+
+private:
+    void Fit() {
+        if (source_.isNull()) return;
+        const qreal ratio = devicePixelRatioF();
+        QPixmap fitted = source_.scaled(contentsRect().size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        fitted.setDevicePixelRatio(ratio);
+        setPixmap(fitted);
+    }
+
+    QPixmap source_;
+};
+
+constexpr int kLogoFrame = 100;
 
 }  // namespace
 
@@ -75,9 +105,12 @@ TAboutDialog::TAboutDialog(QWidget* owner)
 
     auto* panel = new QLabel(AboutPanel);  // the logo's raised frame
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    Logo = Picture(64, panel);
+    panel->setFixedSize(kLogoFrame, kLogoFrame);
+    Logo = new TFittedPicture(panel);
     Logo->setCursor(Qt::PointingHandCursor);
-    (new QVBoxLayout(panel))->addWidget(Logo);
+    auto* panelFill = new QVBoxLayout(panel);
+    panelFill->setContentsMargins(0, 0, 0, 0);
+    panelFill->addWidget(Logo);
 
     Credits = new QGroupBox(QStringLiteral("Credits"), AboutPanel);
     CreditsLabel = new QLabel(Credits);
@@ -90,7 +123,8 @@ TAboutDialog::TAboutDialog(QWidget* owner)
     }
 
     PictureGroup = new QGroupBox(AboutPanel);
-    Image1 = Picture(96, PictureGroup);
+    PictureGroup->setMinimumWidth(kLogoFrame);
+    Image1 = new TFittedPicture(PictureGroup);
     (new QVBoxLayout(PictureGroup))->addWidget(Image1);
 
     auto* panelLayout = new QGridLayout(AboutPanel);
@@ -99,6 +133,7 @@ TAboutDialog::TAboutDialog(QWidget* owner)
     panelLayout->addWidget(Credits, 1, 0);
     panelLayout->addWidget(PictureGroup, 1, 1);
     panelLayout->setColumnStretch(0, 1);
+    panelLayout->setRowStretch(1, 1);
 
     Disclaimer = new QLabel(this);
     Disclaimer->setTextFormat(Qt::PlainText);
@@ -110,7 +145,7 @@ TAboutDialog::TAboutDialog(QWidget* owner)
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(AboutPanel, 1);
     layout->addWidget(Disclaimer);
-    resize(sizeHint().expandedTo(kDesignClientSize));
+    setFixedSize(sizeHint().expandedTo(kDesignClientSize));
 
     for (QLabel* clickable : {Label1, Label2, Label3, Logo}) clickable->installEventFilter(this);
 }
@@ -135,7 +170,11 @@ void TAboutDialog::showEvent(QShowEvent* event) {
 }
 
 bool TAboutDialog::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonRelease) {
+    // A click is the left button let go over the control it went down on.
+    const auto* mouse = event->type() == QEvent::MouseButtonRelease ? static_cast<QMouseEvent*>(event) : nullptr;
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (mouse != nullptr && mouse->button() == Qt::LeftButton && control != nullptr &&
+        control->rect().contains(mouse->position().toPoint())) {
         if (watched == Label1) Label1Click();
         if (watched == Label2) Label2Click();
         if (watched == Label3) Label3Click();

@@ -48,6 +48,28 @@ int SortedRow(const QListWidget* box, const QString& caption) {
     return row;
 }
 
+// Puts the offered entry matching the shown text current, or none, keeping the text: otherwise the
+// drop-down list opens on whichever entry was current before, and Enter there would apply it.
+void MatchEntryToText(QComboBox* box) {
+    const QString shown = box->currentText();
+    const int entry = box->findText(shown, Qt::MatchFixedString | Qt::MatchCaseSensitive);
+    if (entry == box->currentIndex()) return;
+    const QSignalBlocker quiet(box);
+    box->setCurrentIndex(entry);
+    if (entry < 0) box->setEditText(shown);
+}
+
+// The shortcut box opens its list on the shortcut it shows, also one typed since.
+class TShortCutBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+    void showPopup() override {
+        MatchEntryToText(this);
+        QComboBox::showPopup();
+    }
+};
+
 }  // namespace
 
 TCustomizeHotkeys::TCustomizeHotkeys(QWidget* owner)
@@ -63,7 +85,7 @@ TCustomizeHotkeys::TCustomizeHotkeys(QWidget* owner)
     (new QVBoxLayout(DescriptionGroupBox))->addWidget(DescriptionLabel);
 
     HotkeysEditGroupBox = new QGroupBox(QStringLiteral("Hotkey For Selected Action"), this);
-    EditHotKeysEditBox = new QComboBox(HotkeysEditGroupBox);
+    EditHotKeysEditBox = new TShortCutBox(HotkeysEditGroupBox);
     EditHotKeysEditBox->setEditable(true);
     // Typed texts are applied, not collected into the offered list.
     EditHotKeysEditBox->setInsertPolicy(QComboBox::NoInsert);
@@ -112,6 +134,7 @@ void TCustomizeHotkeys::EditHotKeysBoxClick() {
         const TAction& action = HotkeyActions->Item(i);
         if (action.Category != kCuts || action.Caption != caption) continue;
         EditHotKeysEditBox->setEditText(QString::fromStdString(ShortCutToText(action.ShortCut)));
+        MatchEntryToText(EditHotKeysEditBox);
         DescriptionLabel->setText(LabelLines(WordWrap(action.Hint, kHintWidth)));
     }
 }

@@ -103,9 +103,10 @@ TCustomizePreferences::TCustomizePreferences(QWidget* owner)
     layout->addLayout(RowAtTheRight(SettingsOkButton));
     // Wide enough for the caption beside the window manager's buttons.
     const int captionRoom = fontMetrics().horizontalAdvance(windowTitle()) + 11 * fontMetrics().height();
-    resize(sizeHint().expandedTo(kDesignClientSize).expandedTo(QSize(captionRoom, 0)));
+    setFixedSize(sizeHint().expandedTo(kDesignClientSize).expandedTo(QSize(captionRoom, 0)));
 
     InactiveBrowserColorDialog = new QColorDialog(kColorDialogStart, this);
+    confirmedColor_ = kColorDialogStart;
     SetCustomColors();
 
     NewTabDefaultPath->OnPathChange = [this](TVirtualExplorerCombobox*, const TNamespace&) { NewTabDefaultPathPathChange(); };
@@ -173,8 +174,10 @@ void TCustomizePreferences::StoreShapeColor(QFrame* shape) {
 
 // The dialog starts at the colour it last confirmed, not at the shape's.
 void TCustomizePreferences::InactiveBrowserColorShapeMouseDown() {
+    InactiveBrowserColorDialog->setCurrentColor(confirmedColor_);
     if (InactiveBrowserColorDialog->exec() == QDialog::Accepted) {
-        FillShape(InactiveBrowserColorShape, InactiveBrowserColorDialog->selectedColor());
+        confirmedColor_ = InactiveBrowserColorDialog->selectedColor();
+        FillShape(InactiveBrowserColorShape, confirmedColor_);
     }
     StoreShapeColor(InactiveBrowserColorShape);
 }

@@ -5,6 +5,7 @@
 // once, the tab strip moves at once, and Ok gives the inactive pane its colour and closes. Nothing
 // is written to disk here.
 
+#include <QColor>
 #include <QDialog>
 
 class QColorDialog;
@@ -60,4 +61,7 @@ private:
     void FillShape(QFrame* shape, const QColor& color);
     void StoreShapeColor(QFrame* shape);
     QRadioButton* RadioForSide(int side) const;
+
+    // Where the colour dialog starts: a cancelled dialog keeps what it showed, so it is set anew.
+    QColor confirmedColor_;
 };

@@ -53,7 +53,7 @@ TCustomizeSettings::TCustomizeSettings(QWidget* owner)
     layout->addWidget(DescriptionGroupBox, 1);
     layout->addWidget(SettingsEditGroupBox);
     layout->addLayout(RowAtTheRight(SettingsOkButton));
-    resize(sizeHint().expandedTo(kDesignClientSize));
+    setFixedSize(sizeHint().expandedTo(kDesignClientSize));
 
     // Picked with the mouse or the keys alike.
     connect(EditSettingsBox, &QListWidget::currentRowChanged, this, [this] { EditSettingsBoxClick(); });

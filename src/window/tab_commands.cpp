@@ -162,9 +162,11 @@ void TForm1::CloseTabFromTabBarExecute() { TabSet->CloseTabIndex(TabSet->TabClic
 void TForm1::ArrangeTabsClick() {
     ArrangeTabs->Checked = !ArrangeTabs->Checked;
     TabSet->SetDragMode(ArrangeTabs->Checked ? dmAutomatic : dmManual);
-    QFont font = TabSet->font();
+    // The strip's own captions only: the control also holds the panes, which would take the font.
+    QWidget* captions = TabSet->TabArea();
+    QFont font = captions->font();
     font.setItalic(ArrangeTabs->Checked);
-    TabSet->setFont(font);
+    captions->setFont(font);
 }
 
 void TForm1::TabSetStartDrag(int x, int y, bool& cancel) {

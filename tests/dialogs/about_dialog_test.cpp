@@ -70,7 +70,14 @@ TEST_F(AboutBox, LinksAndTheLogoOpenTheSitesPages) {
     RecordedWebPages pages;
     EnvironmentOverride environment;
     environment.Set("KIVROFILE_UPDATE_SITE", "https://mirror.example.org");
-    EXPECT_TRUE(WithBox([](TAboutDialog& box) {
+    EXPECT_TRUE(WithBox([&](TAboutDialog& box) {
+        // Only the left button opens a page.
+        for (QLabel* link : {box.Label1, box.Label2, box.Label3, box.Logo}) {
+            for (const Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+                QTest::mouseClick(link, button, {}, QPoint(2, 2));
+            }
+        }
+        EXPECT_TRUE(pages.opened.empty());
         for (QLabel* link : {box.Label1, box.Label2, box.Label3, box.Logo}) {
             QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(2, 2));
         }
@@ -78,6 +85,25 @@ TEST_F(AboutBox, LinksAndTheLogoOpenTheSitesPages) {
     const std::vector<QUrl> expected = {QUrl("https://mirror.example.org/"), QUrl("https://mirror.example.org/node/15"),
                                         QUrl("https://mirror.example.org/forum"), QUrl("https://mirror.example.org/")};
     EXPECT_EQ(pages.opened, expected);
+}
+
+// The logo fills its raised panel and the other picture fills its group as far as its
+// proportions allow, however small the picture the desktop offers; the box keeps its size.
+TEST_F(AboutBox, PicturesFillTheirFramesAndTheBoxHasAFixedSize) {
+    EXPECT_TRUE(WithBox([](TAboutDialog& box) {
+        const QWidget* panel = box.Logo->parentWidget();
+        EXPECT_EQ(box.Logo->geometry(), panel->contentsRect());
+        for (const QLabel* picture : {box.Logo, box.Image1}) {
+            SCOPED_TRACE(picture == box.Logo ? "logo" : "picture");
+            const QSize room = picture->contentsRect().size();
+            const QSize shown = picture->pixmap().deviceIndependentSize().toSize();
+            EXPECT_GE(std::min(room.width(), room.height()), 64);
+            // As large as fits, in the picture's own proportions (the program's picture is square).
+            EXPECT_EQ(shown, QSize(std::min(room.width(), room.height()), std::min(room.width(), room.height())));
+        }
+        EXPECT_EQ(box.minimumSize(), box.maximumSize());
+        EXPECT_EQ(box.size(), box.minimumSize());
+    }));
 }
 
 }  // namespace

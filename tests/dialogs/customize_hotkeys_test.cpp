@@ -119,6 +119,9 @@ TEST_F(HotkeysDialog, OpensFromTheOptionsMenuWithTheCaptionsSortedAndTheFirstSho
         Settings->SetValue("AlwaysOnTop", onTop);
         EXPECT_TRUE(WithDialog([&](TCustomizeHotkeys& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "Customize Hotkeys");
+            // A fixed border: the dialog can be neither resized nor maximised.
+            EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+            EXPECT_EQ(dialog.size(), dialog.minimumSize());
             EXPECT_EQ(dialog.parentWidget(), form);
             EXPECT_EQ(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
             EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowCloseButtonHint));
@@ -246,6 +249,37 @@ TEST_F(HotkeysDialog, AShortCutAnotherActionHoldsIsSharedAndTheFirstInListOrderR
     EXPECT_EQ(ShortCutOf("ToggleActiveFilter"), f1);
     EXPECT_EQ(ShortCutOf("CycleFocus"), f1);
     EXPECT_EQ(form->Actions.ForShortCut(f1), form->Actions.Find("CycleFocus"));
+}
+
+// The drop-down list opens on the shortcut the box shows, so Enter in the open list keeps it;
+// after typing, on the typed text when the list offers it.
+TEST_F(HotkeysDialog, TheListOpensOnTheShownShortCutAndEnterKeepsIt) {
+    EXPECT_TRUE(WithDialog([](TCustomizeHotkeys& dialog) {
+        QComboBox* box = dialog.EditHotKeysEditBox;
+        const auto openAndEnter = [&](const QString& shown, const char* action) {
+            SCOPED_TRACE(shown.toStdString());
+            const TShortCut before = ShortCutOf(action);
+            box->showPopup();
+            QAbstractItemView* view = box->view();
+            ASSERT_TRUE(WaitUntil([view] { return view->isVisible(); }));
+            EXPECT_EQ(view->currentIndex().data().toString(), shown);
+            QTest::keyClick(view, Qt::Key_Return);
+            ASSERT_TRUE(WaitUntil([view] { return !view->isVisible(); }));
+            EXPECT_EQ(box->currentText(), shown);
+            EXPECT_EQ(ShortCutOf(action), before);
+        };
+        EXPECT_EQ(box->currentText(), "Shift+F1");  // the first entry, "Always On Top"
+        openAndEnter(QStringLiteral("Shift+F1"), "AlwaysOnTop");
+        Select(dialog, "Cycle View");
+        openAndEnter(QStringLiteral("F2"), "CycleView");
+
+        QLineEdit* edit = box->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("Ctrl+Q"));
+        ASSERT_EQ(ShortCutOf("CycleView"), ShortCut('Q', scCtrl));
+        openAndEnter(QStringLiteral("Ctrl+Q"), "CycleView");
+    }));
 }
 
 }  // namespace

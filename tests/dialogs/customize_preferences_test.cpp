@@ -72,6 +72,9 @@ TEST_F(PreferencesDialog, OpensWithTheStoredValues) {
         Settings->SetValue("AlwaysOnTop", onTop);
         EXPECT_TRUE(WithDialog([&](TCustomizePreferences& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "Customize Preferences");
+            // A fixed border: the dialog can be neither resized nor maximised.
+            EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+            EXPECT_EQ(dialog.size(), dialog.minimumSize());
             EXPECT_EQ(dialog.SpawnFolderDefaultBox->title(), "\"New Tab\" Directory");
             EXPECT_EQ(dialog.parentWidget(), form);
             EXPECT_EQ(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
@@ -137,7 +140,20 @@ TEST_F(PreferencesDialog, TheNewTabFolderIsStoredByBothNamesAndAGoneOneStays) {
 // dialog starts at the colour it last confirmed.
 TEST_F(PreferencesDialog, TheColourIsStoredAtOnceAndShownOnThePaneAtOk) {
     const QColor paneBefore = form->Browser2->Color();
+    // What a cancelled dialog showed is forgotten: each opening starts at the colour last
+    // confirmed, DDDDDD before any.
+    const auto startsAt = [](QColor expected) {
+        return [expected](QColorDialog& colors) {
+            EXPECT_EQ(colors.currentColor(), expected);
+            colors.reject();
+        };
+    };
     EXPECT_TRUE(WithDialog([&](TCustomizePreferences& dialog) {
+        PressShape(dialog.InactiveBrowserColorShape, Qt::LeftButton, [](QColorDialog& colors) {
+            colors.setCurrentColor(QColor(0xFF, 0x00, 0x00));
+            colors.reject();
+        });
+        PressShape(dialog.InactiveBrowserColorShape, Qt::LeftButton, startsAt(QColor(0xDD, 0xDD, 0xDD)));
         PressShape(dialog.InactiveBrowserColorShape, Qt::RightButton, [](QColorDialog& colors) {
             colors.setCurrentColor(QColor(0x12, 0x34, 0x56));
             colors.accept();
@@ -152,6 +168,7 @@ TEST_F(PreferencesDialog, TheColourIsStoredAtOnceAndShownOnThePaneAtOk) {
             colors.reject();
         });
         EXPECT_EQ(Prefs->InactiveBrowserColorNumber(), 0x563412);
+        PressShape(dialog.InactiveBrowserColorShape, Qt::LeftButton, startsAt(QColor(0x12, 0x34, 0x56)));
 
         QTest::mousePress(dialog.InactiveBrowserDefault, Qt::LeftButton, {}, QPoint(5, 5));
         EXPECT_EQ(Fill(dialog.InactiveBrowserColorShape), QColor(0xEE, 0xEE, 0xEE));

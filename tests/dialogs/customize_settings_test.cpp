@@ -63,6 +63,9 @@ TEST_F(SwitchesDialog, OpensOnTheFirstSwitchWithItsValueDescriptionAndGlowingDef
         Settings->SetValue("AlwaysOnTop", onTop);
         EXPECT_TRUE(WithDialog([&](TCustomizeSettings& dialog) {
             EXPECT_EQ(dialog.windowTitle(), "Customize Settings");
+            // A fixed border: the dialog can be neither resized nor maximised.
+            EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
+            EXPECT_EQ(dialog.size(), dialog.minimumSize());
             EXPECT_EQ(dialog.parentWidget(), form);
             EXPECT_EQ(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint), onTop);
             // The store's order, not sorted.

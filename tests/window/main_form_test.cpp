@@ -269,9 +269,19 @@ TEST_F(MainForm, ArrangeModeMovesTabsByDraggingThem) {
     TVirtualExplorerEasyListview* active = ThreeTabs(form, a, b, c);
     QWidget* strip = form->TabSet->TabArea();
 
+    // The strip's captions turn italic, and nothing the strip holds: the panes' names stay upright.
+    const auto italicUnderTheStrip = [] {
+        QStringList italic;
+        for (const QWidget* part : form->TabSet->DisplayArea()->findChildren<QWidget*>()) {
+            if (part->font().italic()) italic << part->metaObject()->className();
+        }
+        return italic.join(' ').toStdString();
+    };
     form->ArrangeTabsClick();
     EXPECT_TRUE(form->ArrangeTabs->Checked);
-    EXPECT_TRUE(form->TabSet->font().italic());
+    EXPECT_TRUE(strip->font().italic());
+    EXPECT_EQ(italicUnderTheStrip(), "");
+    EXPECT_FALSE(form->Browser1->font().italic());
 
     QTest::mousePress(strip, Qt::LeftButton, {}, TabCenter(form, 2));  // starts a drag, selects nothing
     EXPECT_TRUE(form->TabSet->Dragging());
@@ -306,7 +316,7 @@ TEST_F(MainForm, ArrangeModeMovesTabsByDraggingThem) {
     form->ArrangeTabsClick();
     EXPECT_FALSE(form->ArrangeTabs->Checked);
     EXPECT_EQ(form->TabSet->DragMode(), dmManual);
-    EXPECT_FALSE(form->TabSet->font().italic());
+    EXPECT_FALSE(strip->font().italic());
     QTest::mouseClick(strip, Qt::LeftButton, {}, TabCenter(form, 1));  // presses select again
     EXPECT_EQ(form->TabSet->TabIndex(), 1);
 }

@@ -227,12 +227,26 @@ TEST_F(PaneMenus, GroupByItemsFollowTheVisibleColumnsInDisplayOrder) {
     for (int i = 0; i < 10; ++i) EXPECT_EQ(GroupByItems[i]->Checked, i == 2) << i;
     EXPECT_FALSE(form->GroupByNone->Checked);
 
-    // Grouped by a column that was then hidden: the tick stays where it was.
+    // Grouped by a column that was then hidden: no item is ticked, neither the one that took the
+    // hidden column's place nor "None", since the pane is still grouped.
+    const auto noneTicked = [] {
+        for (const TMenuItem* item : GroupByItems) {
+            if (item->Checked) return false;
+        }
+        return !form->GroupByNone->Checked;
+    };
     Header()->setSectionHidden(2, true);
     form->BrowserContextPopup(pane, {}, handled);
     EXPECT_EQ(shownItems(), (std::vector<std::pair<std::string, int>>{{"Type", 3}, {"Name", 0}}));
-    EXPECT_TRUE(GroupByItems[2]->Checked);
-    EXPECT_FALSE(GroupByItems[2]->Visible);
+    EXPECT_TRUE(noneTicked());
+    Header()->setSectionHidden(2, false);
+    form->GroupingArrangeBy(GroupByItems[1]);  // Name, in the middle
+    ASSERT_EQ(pane->GroupingColumn(), 0);
+    Header()->setSectionHidden(0, true);
+    form->BrowserContextPopup(pane, {}, handled);
+    EXPECT_EQ(shownItems(), (std::vector<std::pair<std::string, int>>{{"Type", 3}, {"Modified", 2}}));
+    EXPECT_TRUE(pane->Grouped());
+    EXPECT_TRUE(noneTicked());  // not "Modified", which now stands where "Name" stood
 }
 
 TEST_F(PaneMenus, AMenuOfTenGroupByItemsTakesTheFirstTenOfTwelveColumns) {
@@ -243,12 +257,12 @@ TEST_F(PaneMenus, AMenuOfTenGroupByItemsTakesTheFirstTenOfTwelveColumns) {
         bool grouped;
         int groupingColumn;
         int checkedBefore;  // item index, 10 for None
-        int checkedAfter;
+        int checkedAfter;  // -1 for none
     };
     const Case cases[] = {
         {"not grouped", false, 5, 3, 10},
         {"grouped by the third listed", true, 9, 10, 2},
-        {"grouped by a column past the tenth", true, 0, 4, 4},
+        {"grouped by a column past the tenth", true, 0, 4, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

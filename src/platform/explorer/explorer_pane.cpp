@@ -200,6 +200,7 @@ void TVirtualExplorerEasyListview::FolderShown(const TNamespace& folder) {
     anchorRow_ = -1;
     thumbnails_.CancelPending();
     rowKeptVisible_ = -1;  // a row of the folder left
+    keepFocusInView_ = false;
     horizontalScrollBar()->setValue(0);
     verticalScrollBar()->setValue(0);
 }
@@ -333,6 +334,7 @@ bool TVirtualExplorerEasyListview::FlushAppends(int most, bool measure) {
         listColumnWidth_ = std::max(listColumnWidth_, WidestCaption(appended.first, appended.first + appended.count));
     }
     Relayout();
+    if (done && keepFocusInView_) KeepFocusInView();
     return done;
 }
 
@@ -419,7 +421,10 @@ QSize TVirtualExplorerEasyListview::CellSize() const {
 
 void TVirtualExplorerEasyListview::Relayout() {
     std::vector<TLayoutGroup> groups;
-    for (const TGroup& group : order_.Groups()) groups.push_back({group.firstRow, group.rowCount, group.collapsed});
+    const bool sideways = style_ == elsList || style_ == elsFilmStrip;
+    for (const TGroup& group : order_.Groups()) {
+        groups.push_back({group.firstRow, group.rowCount, group.collapsed, sideways ? GroupHeaderWidth(group) : 0});
+    }
     const int groupHeader = fontMetrics().height() + 2 * kMargin + 2;
     layout_.Arrange(static_cast<TEasyListStyle>(style_), CellSize(), groupHeader, viewport()->size(),
                     order_.RowCount(), groups);
@@ -477,6 +482,23 @@ QPoint TVirtualExplorerEasyListview::ScrollOffset() const {
 
 QPoint TVirtualExplorerEasyListview::ContentPoint(QPoint viewportPoint) const { return viewportPoint + ScrollOffset(); }
 
+// A filter applied or cleared changes which rows there are, not where the user was; the scroll
+// position alone would now point at some other rows.
+void TVirtualExplorerEasyListview::ItemsReadmitted() {
+    keepFocusInView_ = true;
+    if (pendingAppendFirst_ < 0) KeepFocusInView();
+}
+
+void TVirtualExplorerEasyListview::KeepFocusInView() {
+    keepFocusInView_ = false;
+    if (focus_ >= 0) {
+        EnsureRowVisible(order_.RowOf(focus_));
+        return;
+    }
+    horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
+}
+
 void TVirtualExplorerEasyListview::EnsureRowVisible(int row) {
     const QRect rect = layout_.RowRect(row);
     if (rect.isEmpty()) return;
@@ -485,8 +507,12 @@ void TVirtualExplorerEasyListview::EnsureRowVisible(int row) {
     if (rowKeptVisible_ < 0) QTimer::singleShot(0, this, [this] { rowKeptVisible_ = -1; });
     rowKeptVisible_ = row;
     const QRect visible(ScrollOffset(), viewport()->size());
-    if (rect.left() < visible.left()) horizontalScrollBar()->setValue(rect.left());
-    if (rect.right() > visible.right()) horizontalScrollBar()->setValue(rect.right() - visible.width() + 1);
+    // A Details row wider than the pane shows at any sideways position; moving to it keeps the
+    // columns the user scrolled to.
+    if (rect.width() <= visible.width()) {
+        if (rect.left() < visible.left()) horizontalScrollBar()->setValue(rect.left());
+        if (rect.right() > visible.right()) horizontalScrollBar()->setValue(rect.right() - visible.width() + 1);
+    }
     if (rect.top() < visible.top()) verticalScrollBar()->setValue(rect.top());
     if (rect.bottom() > visible.bottom()) verticalScrollBar()->setValue(rect.bottom() - visible.height() + 1);
 }
@@ -981,6 +1007,17 @@ void TVirtualExplorerEasyListview::paintEvent(QPaintEvent*) {
     for (const int row : layout_.RowsIn(visible)) PaintRow(painter, row, layout_.RowRect(row).translated(-offset));
 }
 
+QString TVirtualExplorerEasyListview::GroupHeaderText(const TGroup& group) const {
+    return QStringLiteral("%1 (%2)").arg(Text(group.caption)).arg(group.rowCount);
+}
+
+// The arrow, the bold caption and the margins around them, as PaintGroupHeader places them.
+int TVirtualExplorerEasyListview::GroupHeaderWidth(const TGroup& group) const {
+    QFont bold = font();
+    bold.setBold(true);
+    return 2 * kMargin + 12 + QFontMetrics(bold).horizontalAdvance(GroupHeaderText(group)) + kMargin + 2;
+}
+
 void TVirtualExplorerEasyListview::PaintGroupHeader(QPainter& painter, int group, const QRect& rect) {
     const TGroup& info = order_.Groups()[static_cast<std::size_t>(group)];
     QStyleOption arrow;
@@ -993,8 +1030,7 @@ void TVirtualExplorerEasyListview::PaintGroupHeader(QPainter& painter, int group
     painter.setFont(bold);
     painter.setPen(palette().color(QPalette::Text));
     const QRect textRect = rect.adjusted(2 * kMargin + 12, 0, -kMargin, -2);
-    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("%1 (%2)").arg(Text(info.caption)).arg(info.rowCount));
+    painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter, GroupHeaderText(info));
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(rect.left() + kMargin, rect.bottom() - 1, rect.right() - kMargin, rect.bottom() - 1);
     painter.setFont(font());

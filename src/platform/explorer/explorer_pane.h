@@ -248,6 +248,7 @@ private:
 
     void ModelChanged(const FolderModelChange& change);
     bool ListingSettled() override;
+    void ItemsReadmitted() override;
     // Items appended while a folder comes in join the order now and then, at most `most` per
     // turn of the event loop: each merge is a pass over everything listed. True when none waits.
     // `measure`: the list column widens to the captions of the rows that join (false when they
@@ -268,6 +269,7 @@ private:
     void UpdateHeader();
     void UpdateScrollBars();
     QPoint ContentPoint(QPoint viewportPoint) const;
+    void KeepFocusInView();
     void EnsureRowVisible(int row);
     void MoveFocus(TPaneLayout::Step step, TShiftState shift);
     // Where a menu opened from the keyboard shows, in screen coordinates.
@@ -276,6 +278,8 @@ private:
     void PaintRow(QPainter& painter, int row, const QRect& rect);
     void PaintDetailsRow(QPainter& painter, const TNamespace& item, const QRect& rect);
     void PaintGroupHeader(QPainter& painter, int group, const QRect& rect);
+    QString GroupHeaderText(const TGroup& group) const;
+    int GroupHeaderWidth(const TGroup& group) const;
 
     void CommitEdit();
     void CancelEdit();
@@ -301,6 +305,7 @@ private:
     int anchorRow_ = -1;
     int listColumnWidth_ = 0;
     int rowKeptVisible_ = -1;  // brought into view this turn of the event loop
+    bool keepFocusInView_ = false;  // once the rows still waiting to join have joined
     int cursorKind_ = crDefault;
     QElapsedTimer lastFlush_;
     bool flushScheduled_ = false;

@@ -75,6 +75,7 @@ void FolderBrowser::BrowseToPath(const std::string& path, bool /*select*/) {
 void FolderBrowser::BrowseTo(const TNamespace& folder) {
     currentFolder_ = folder;
     active_ = true;
+    readmissionAsked_ = false;
     if (OnRootRebuild) GuardedCall([this] { OnRootRebuild(this); });
     folderObservers_.Notify(*this, currentFolder_);
     StartListing(JobPurpose::Browse);
@@ -103,6 +104,7 @@ std::int64_t FolderBrowser::FolderSize() const {
 
 void FolderBrowser::ReadmitItems() {
     if (!active_) return;
+    readmissionAsked_ = true;
     if (job_ && job_->purpose != JobPurpose::Readmit) {
         RefreshFolder();
         return;
@@ -417,6 +419,7 @@ void FolderBrowser::FinishJob() {
                         job->purpose == JobPurpose::Readmit;
     const TBrowserEvent& event = listed ? OnEnumFinished : OnShellNotify;
     ListingSettled();  // after the removals above
+    if (listed && std::exchange(readmissionAsked_, false)) ItemsReadmitted();
     if (event) GuardedCall([&] { event(this); });
     if (!deferredChanges_.Empty() && !job_) FolderChanged(deferredChanges_.Take());
 }

@@ -99,6 +99,9 @@ protected:
     // themselves up to date here, so that the program's handler sees them complete. A view that
     // needs more turns of the event loop answers false and is asked again on the next turn.
     virtual bool ListingSettled() { return true; }
+    // Called once the items have been admitted again (ReadmitItems), after ListingSettled and
+    // before OnEnumFinished.
+    virtual void ItemsReadmitted() {}
 
 private:
     enum class JobPurpose { Browse, Refresh, ChangeAll, ChangeNamed, Readmit };
@@ -135,6 +138,7 @@ private:
     std::vector<int> heldBackOut_;          // held back, but admitted or gone since: out when a change ends
     bool pumpScheduled_ = false;
     bool admissionFailed_ = false;
+    bool readmissionAsked_ = false;  // until the listing that answers it is in
     TPendingChanges deferredChanges_;
 
     TObserverList<FolderBrowser&, const TNamespace&> folderObservers_;

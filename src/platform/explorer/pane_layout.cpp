@@ -11,9 +11,11 @@ void TPaneLayout::Arrange(TEasyListStyle style, QSize cell, int headerHeight, QS
     header_ = hasHeaders_ ? headerHeight : 0;
     blocks_.clear();
     if (hasHeaders_) {
-        for (const TLayoutGroup& group : groups) blocks_.push_back({group.firstRow, group.rowCount, group.collapsed, 0, 0});
+        for (const TLayoutGroup& group : groups) {
+            blocks_.push_back({group.firstRow, group.rowCount, group.collapsed, group.headerWidth, 0, 0});
+        }
     } else {
-        blocks_.push_back({0, rowCount, false, 0, 0});
+        blocks_.push_back({0, rowCount, false, 0, 0, 0});
     }
 
     if (style == elsReport) {
@@ -40,7 +42,7 @@ void TPaneLayout::Arrange(TEasyListStyle style, QSize cell, int headerHeight, QS
 
 int TPaneLayout::BlockExtent(const Block& block) const {
     const int cells = block.lines * (ScrollsSideways() ? cell_.width() : cell_.height());
-    if (ScrollsSideways()) return std::max(cells, hasHeaders_ ? cell_.width() : 0);
+    if (ScrollsSideways()) return hasHeaders_ ? std::max({cells, cell_.width(), block.headerWidth}) : cells;
     return header_ + cells;
 }
 

@@ -18,6 +18,8 @@ struct TLayoutGroup {
     int firstRow = 0;
     int rowCount = 0;
     bool collapsed = false;
+    // What the header's caption needs across; styles that scroll sideways make the group as wide.
+    int headerWidth = 0;
 };
 
 class TPaneLayout {
@@ -52,6 +54,7 @@ private:
         int firstRow;
         int rowCount;
         bool collapsed;
+        int headerWidth;
         int start;  // top (down-scrolling) or left (sideways) of the block
         int lines;  // rows of cells (down-scrolling) or columns of cells (sideways)
     };

@@ -16,12 +16,20 @@ QImage ScaledPicture(const std::string& path, QSize box) {
     QImageReader reader(PathText(path));
     reader.setAutoTransform(true);
     const QSize size = reader.size();
-    if (size.isValid()) {
+    const QImage::Format format = reader.imageFormat();
+    // Qt 6.4's scaled read gives noise for pictures of fewer than 8 bits per pixel; those are
+    // small to decode whole anyway.
+    const bool fewBits = format != QImage::Format_Invalid && QImage::toPixelFormat(format).bitsPerPixel() < 8;
+    if (size.isValid() && !fewBits) {
         // Decoding at the box size lets the JPEG decoder skip most of the work.
         reader.setScaledSize(size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     }
     QImage image = reader.read();
     if (!image.isNull() && (image.width() > box.width() || image.height() > box.height())) {
+        // Smooth scaling keeps a one-bit picture at one bit, which turns it white: mix in colour.
+        if (image.depth() < 8) {
+            image.convertTo(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+        }
         image = image.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
     return image;

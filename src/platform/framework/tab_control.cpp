@@ -84,6 +84,11 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { Arrange(); }
+    // Italic captions (the arrange mode) are measured anew.
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::FontChange) Arrange();
+        QWidget::changeEvent(event);
+    }
 
     // Tabs are drawn here rather than by the style's tab primitives, which assume a QTabBar and
     // fail on some sides; the captions turn on the left and right sides.

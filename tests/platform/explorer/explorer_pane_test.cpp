@@ -108,6 +108,21 @@ TEST_F(ExplorerPane, GroupsByColumnsAndRefusesUnknownOnes) {
     EXPECT_EQ(pane.GroupCount(), 0);
 }
 
+// In List view a group's header shows its whole caption, also over a column narrower than it.
+TEST_F(ExplorerPane, ListViewGroupHeadersShowTheirWholeCaption) {
+    pane.SetView(elsList);
+    pane.SetGroupingColumn(2);  // Modified: everything here is from the last day
+    pane.SetGrouped(true);
+    ASSERT_EQ(pane.GroupCount(), 1);
+    ASSERT_EQ(pane.Groups()[0].caption, "Last 24 Hours");
+    QFont bold = pane.font();
+    bold.setBold(true);
+    const int text = QFontMetrics(bold).horizontalAdvance(QStringLiteral("Last 24 Hours (5)"));
+    EXPECT_GT(text, pane.Layout().Cell().width());  // wider than the column of names
+    EXPECT_GE(pane.Layout().GroupHeaderRect(0).width(), text + 12);  // beside the group's arrow
+    pane.SetGrouped(false);
+}
+
 TEST_F(ExplorerPane, SelectionWalksInDisplayOrder) {
     int changes = 0;
     pane.OnItemSelectionsChanged = [&](auto*) { ++changes; };
@@ -436,28 +451,125 @@ TEST_F(ExplorerPane, AFolderThatCannotBeReadShowsItsMessage) {
 }
 
 // A picture shows as a thumbnail (made on a worker) in the Thumbnails style; other files keep
-// their icon.
+// their icon. A picture of one bit per pixel is read whole and scaled afterwards: the image
+// library's scaled read gives black and white noise for it.
 TEST(ExplorerPaneThumbnails, PicturesShowTheirThumbnails) {
+    QImage photo(400, 300, QImage::Format_RGB32);
+    photo.fill(QColor(200, 30, 30));
+    QImage oneBit(200, 150, QImage::Format_Mono);
+    oneBit.setColorTable({qRgb(200, 30, 30), qRgb(255, 255, 255)});
+    oneBit.fill(0);
+    const struct {
+        const char* name;
+        const QImage* picture;
+        const char* format;
+    } cases[] = {{"red.jpg", &photo, "JPEG"}, {"red.png", &oneBit, "PNG"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        ASSERT_TRUE(c.picture->save(QString::fromStdString(folder / c.name), c.format));
+        WriteTextFile(folder / "notes.txt", "");
+        TVirtualExplorerEasyListview pane;
+        pane.resize(500, 300);
+        pane.show();
+        int finished = 0;
+        pane.OnEnumFinished = [&](FolderBrowser*) { ++finished; };
+        pane.BrowseToPath(folder.Path());
+        ASSERT_TRUE(WaitUntil([&] { return finished == 1; }));
+        pane.SetView(elsThumbnail);
+        const int row = pane.ItemForPath(folder / c.name).Index() == pane.ItemAtRow(0).Index() ? 0 : 1;
+        const QRect cell = pane.Layout().RowRect(row);
+        // Across the middle of the picture, where a few sampled points of noise would show.
+        const auto allRed = [&] {
+            const QImage shown = pane.viewport()->grab().toImage();
+            for (const int dx : {-30, -10, 0, 10, 30}) {
+                for (const int dy : {-20, 0, 20}) {
+                    const QColor color = shown.pixelColor(cell.topLeft() + QPoint(cell.width() / 2 + dx, 4 + 48 + dy));
+                    if (color.red() < 150 || color.green() > 80 || color.blue() > 80) return false;
+                }
+            }
+            return true;
+        };
+        EXPECT_TRUE(WaitUntil(allRed));
+    }
+}
+
+// Asking again which items to list (what a filter does when applied or cleared) keeps the
+// focused item in view wherever the list was scrolled, or shows the top once it is no longer
+// listed.
+TEST(ExplorerPaneListing, ReadmissionKeepsTheFocusedItemInView) {
     TempFolder folder;
-    QImage picture(400, 300, QImage::Format_RGB32);
-    picture.fill(QColor(200, 30, 30));
-    ASSERT_TRUE(picture.save(QString::fromStdString(folder / "red.jpg"), "JPEG"));
-    WriteTextFile(folder / "notes.txt", "");
+    for (int i = 0; i < 5000; ++i) WriteTextFile(folder / NumberedName("f", i), "");
     TVirtualExplorerEasyListview pane;
-    pane.resize(500, 300);
+    pane.resize(600, 400);
     pane.show();
     int finished = 0;
     pane.OnEnumFinished = [&](FolderBrowser*) { ++finished; };
+    char lastDigit = 0;  // 0: every item
+    pane.OnEnumFolder = [&](FolderBrowser*, const TNamespace& item, bool& allow) {
+        allow = lastDigit == 0 || item.NameInFolder().back() == lastDigit;
+    };
     pane.BrowseToPath(folder.Path());
     ASSERT_TRUE(WaitUntil([&] { return finished == 1; }));
-    pane.SetView(elsThumbnail);
-    const int row = pane.ItemForPath(folder / "red.jpg").Index() == pane.ItemAtRow(0).Index() ? 0 : 1;
-    const QPoint center = pane.Layout().RowRect(row).topLeft() + QPoint(pane.Layout().Cell().width() / 2, 4 + 48);
-    const auto shownColor = [&] { return pane.viewport()->grab().toImage().pixelColor(center); };
-    EXPECT_TRUE(WaitUntil([&] {
-        const QColor color = shownColor();
-        return color.red() > 150 && color.green() < 80 && color.blue() < 80;
-    }));
+
+    const std::string focused = folder / "f2500";
+    const auto rowShown = [&] {
+        const TEasyItem item = pane.ItemForPath(focused);
+        for (int row = 0; row < pane.RowCount(); ++row) {
+            if (pane.ItemAtRow(row) == item) {
+                // A Details row wider than the pane is in view wherever the pane is scrolled sideways.
+                const QRect rect = pane.Layout().RowRect(row);
+                const QRect visible(pane.ScrollOffset(), pane.viewport()->size());
+                const bool across = rect.width() > visible.width() || (visible.left() <= rect.left() && rect.right() <= visible.right());
+                return across && visible.top() <= rect.top() && rect.bottom() <= visible.bottom();
+            }
+        }
+        return false;
+    };
+    const auto atTop = [&] { return pane.ScrollOffset() == QPoint(0, 0); };
+    const auto readmit = [&](char digit) {
+        lastDigit = digit;
+        const int before = finished;
+        pane.ReadmitItems();
+        ASSERT_TRUE(WaitUntil([&] { return finished > before; }));
+    };
+    const auto scrollToEnd = [&] {
+        for (QScrollBar* bar : {pane.horizontalScrollBar(), pane.verticalScrollBar()}) bar->setValue(bar->maximum());
+    };
+    for (const TEasyListStyle view : {elsList, elsReport}) {
+        SCOPED_TRACE(view);
+        pane.SetView(view);
+        readmit(0);
+        TEasyItem item = pane.ItemForPath(focused);
+        ASSERT_TRUE(item);
+        item.SetFocused(true);
+        item.ScrollIntoView();
+        ASSERT_TRUE(WaitUntil(rowShown));
+        if (view == elsReport) {  // a row wider than the pane: the columns scrolled to stay
+            ASSERT_GT(pane.horizontalScrollBar()->maximum(), 0);
+            pane.horizontalScrollBar()->setValue(0);
+            pane.verticalScrollBar()->setValue(0);
+            item.ScrollIntoView();
+            EXPECT_EQ(pane.horizontalScrollBar()->value(), 0);
+            EXPECT_TRUE(WaitUntil(rowShown));
+        }
+
+        readmit('0');  // the focused item stays listed
+        EXPECT_TRUE(WaitUntil(rowShown)) << "filtered";
+        readmit(0);
+        EXPECT_TRUE(WaitUntil(rowShown)) << "cleared";
+        scrollToEnd();  // scrolled away from it by hand
+        readmit('0');
+        EXPECT_TRUE(WaitUntil(rowShown)) << "filtered after scrolling away";
+
+        scrollToEnd();
+        readmit('7');  // the focused item is no longer listed
+        ASSERT_FALSE(pane.ItemForPath(focused));
+        EXPECT_TRUE(WaitUntil(atTop)) << "focused item gone";
+        scrollToEnd();
+        readmit(0);
+        EXPECT_TRUE(WaitUntil(atTop)) << "cleared without a focused item";
+    }
 }
 
 // Rows join the order in batches while a folder comes in; whatever the model does meanwhile, the

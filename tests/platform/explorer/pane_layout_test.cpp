@@ -57,4 +57,21 @@ TEST(PaneLayout, ListFillsColumnsTopToBottomAndFilmStripOneRow) {
     EXPECT_EQ(icons.RowAfter(10, TPaneLayout::Step::Down, 1), 11);  // clamped at the end
 }
 
+// In the styles that scroll sideways a group is as wide as its header's caption needs, also over
+// a single column of cells narrower than the caption; the next group starts after it.
+TEST(PaneLayout, SidewaysGroupsMakeRoomForTheirCaptions) {
+    for (const TEasyListStyle style : {elsList, elsFilmStrip}) {
+        SCOPED_TRACE(style);
+        TPaneLayout layout;
+        layout.Arrange(style, QSize(50, 20), 18, QSize(300, 100), 7, {{0, 1, false, 120}, {1, 6, false, 30}});
+        EXPECT_EQ(layout.GroupHeaderRect(0), QRect(0, 0, 120, 18));
+        EXPECT_EQ(layout.RowRect(1).topLeft(), QPoint(120, 18));
+        EXPECT_EQ(layout.RowAt(QPoint(100, 30)), -1);  // beside the narrow column, under the caption
+        EXPECT_EQ(layout.GroupHeaderAt(QPoint(100, 5)), 0);
+        const int cellsOfSecond = layout.RowRect(6).right() + 1 - 120;
+        EXPECT_EQ(layout.GroupHeaderRect(1), QRect(120, 0, cellsOfSecond, 18));  // its cells are wider than its caption
+        EXPECT_EQ(layout.ContentSize().width(), 120 + cellsOfSecond);
+    }
+}
+
 }  // namespace
