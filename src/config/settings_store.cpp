@@ -1,5 +1,6 @@
 #include "config/settings_store.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -362,8 +363,12 @@ void TKivroSettings::Apply() {
     form.TabSet->SetShowLongPathsForce(longPaths);
     if (TAction* action = form.Actions.Find("ShowLongPaths")) action->Checked = longPaths;
     form.PathBox->SetTextType(longPaths ? 1 : 0);
-    // The splitter's handle follows the panel it belongs to.
+    // The splitter's handle follows the panel it belongs to. A hidden pane that had the keyboard
+    // leaves it with the window itself, where the shortcuts still reach the commands (the active
+    // pane is not changed).
+    const bool focusInPane = form.RightFrame->isAncestorOf(QApplication::focusWidget());
     form.RightFrame->setVisible(GetValue("DualPanes"));
+    if (focusInPane && !form.RightFrame->isVisible()) form.setFocus();
     if (TrayIcon != nullptr) {
         if (GetValue("ShowTaskBarButton")) {
             TrayIcon->ShowTaskbarButton();

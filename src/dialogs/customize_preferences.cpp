@@ -15,6 +15,7 @@
 #include "config/prefs_store.h"
 #include "dialogs/dialog_parts.h"
 #include "platform/explorer/path_box.h"
+#include "platform/framework/application.h"
 #include "platform/framework/label_item.h"
 #include "window/main_form.h"
 
@@ -173,7 +174,7 @@ void TCustomizePreferences::StoreShapeColor(QFrame* shape) {
 
 // The dialog starts at the colour it last confirmed, not at the shape's.
 void TCustomizePreferences::InactiveBrowserColorShapeMouseDown() {
-    if (InactiveBrowserColorDialog->exec() == QDialog::Accepted) {
+    if (ExecModal(*InactiveBrowserColorDialog) == QDialog::Accepted) {
         FillShape(InactiveBrowserColorShape, InactiveBrowserColorDialog->selectedColor());
     }
     StoreShapeColor(InactiveBrowserColorShape);
