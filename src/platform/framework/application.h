@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+class QDialog;
+
 class TApplication : public QApplication {
     Q_OBJECT
 
@@ -48,7 +50,6 @@ private:
 // Runs a dialog modal to the window it belongs to only, not to the whole program: the
 // notification-area icon (a window of its own) keeps answering presses while the dialog is open.
 // Returns the dialog's result.
-class QDialog;
 int ExecModal(QDialog& dialog);
 
 // Rejects the open modal windows, the innermost first (an application that ends closes them
