@@ -1,5 +1,6 @@
 #include "config/settings_store.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QGuiApplication>
@@ -363,12 +364,16 @@ void TKivroSettings::Apply() {
     if (TAction* action = form.Actions.Find("ShowLongPaths")) action->Checked = longPaths;
     form.PathBox->SetTextType(longPaths ? 1 : 0);
     // The splitter's handle follows the panel it belongs to. A hidden panel has no width of its own,
-    // so the width it was shown with waits for its return, and a save meanwhile stores that one.
+    // so the width it was shown with waits for its return, and a save meanwhile stores that one. A
+    // hidden pane that had the keyboard leaves it with the window itself, where the shortcuts still
+    // reach the commands (the active pane is not changed).
     const bool dualPanes = GetValue("DualPanes");
     const bool hiding = !dualPanes && form.RightFrame->isVisibleTo(form.Split);
+    const bool focusInPane = form.RightFrame->isAncestorOf(QApplication::focusWidget());
     const int shownWidth = RightFrameWidth(form);
     form.RightFrame->setVisible(dualPanes);
     if (hiding) SetRightFrameWidth(form, shownWidth);
+    if (focusInPane && !form.RightFrame->isVisible()) form.setFocus();
     if (TrayIcon != nullptr) {
         if (GetValue("ShowTaskBarButton")) {
             TrayIcon->ShowTaskbarButton();

@@ -15,6 +15,7 @@
 #include "config/prefs_store.h"
 #include "dialogs/dialog_parts.h"
 #include "platform/explorer/path_box.h"
+#include "platform/framework/application.h"
 #include "platform/framework/label_item.h"
 #include "window/main_form.h"
 
@@ -175,7 +176,7 @@ void TCustomizePreferences::StoreShapeColor(QFrame* shape) {
 // The dialog starts at the colour it last confirmed, not at the shape's.
 void TCustomizePreferences::InactiveBrowserColorShapeMouseDown() {
     InactiveBrowserColorDialog->setCurrentColor(confirmedColor_);
-    if (InactiveBrowserColorDialog->exec() == QDialog::Accepted) {
+    if (ExecModal(*InactiveBrowserColorDialog) == QDialog::Accepted) {
         confirmedColor_ = InactiveBrowserColorDialog->selectedColor();
         FillShape(InactiveBrowserColorShape, confirmedColor_);
     }

@@ -46,6 +46,7 @@ bool ListHoldsText(const QComboBox* box) {
 
 TForm1::TForm1() {
     Form1 = this;
+    if (Application != nullptr) Application->MainForm = this;
     LimitInstances.SemName = "instance";
     resize(598, 448);
     setMinimumSize(400, 300);
@@ -325,7 +326,10 @@ void TForm1::FormDestroy() {
     if (AppManager != nullptr) AppManager->Cleanup();
 }
 
+// Reachable from the notification-area icon while a dialog is open: the dialog closes unanswered
+// first.
 void TForm1::ApplicationCloseExecute() {
+    CloseModalWindows();
     AppManager->StopTimers();
     AppManager->SaveAll();
     Application->Terminate();

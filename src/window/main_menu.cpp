@@ -14,6 +14,7 @@
 #include "dialogs/customize_hotkeys.h"
 #include "dialogs/customize_preferences.h"
 #include "dialogs/customize_settings.h"
+#include "platform/framework/application.h"
 #include "platform/shell/web_page.h"
 #include "window/main_form.h"
 
@@ -117,7 +118,7 @@ void TForm1::AboutMenuItemClick() {
 // is (AlwaysOnTop); each is freed when it closes.
 void TForm1::ShowOwnedDialog(QDialog& dialog) {
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint, Settings->GetValue("AlwaysOnTop"));
-    dialog.exec();
+    ExecModal(dialog);
 }
 
 void TForm1::HelpMenuItemClick() { OpenWebPage(WebSitePage("/kivroWare/node/15")); }

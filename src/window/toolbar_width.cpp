@@ -124,5 +124,5 @@ void TForm1::ResizePathToolbarClick() {
     if (target.box == nullptr) return;
     ResizeTB->setResizeSize(which, PercentOfBase(ToolbarBoxWidth(*target.box), target.baseWidth));
     PlaceOver(*ResizeTB, *this);
-    ResizeTB->exec();
+    ExecModal(*ResizeTB);
 }

@@ -1,5 +1,7 @@
 #include "window/tray_icon.h"
 
+#include <QApplication>
+
 #include "config/app_manager.h"
 #include "config/settings_store.h"
 #include "platform/framework/taskbar_button.h"
@@ -110,13 +112,21 @@ void TTrayIcon::KeepTaskbarButton() {
     TaskbarButtonShown = true;
 }
 
-// Also undoes a minimise: the window comes back as it was before.
+// Also undoes a minimise: the window comes back as it was before. A dialog open over it (the
+// window manager may have minimised both together) comes back too and takes the keyboard, as the
+// window cannot while the dialog is open.
 void TTrayIcon::BringToFront() {
     TForm1& form = *Form1;
     if (form.isMinimized()) form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
     form.show();
     form.raise();
-    form.activateWindow();
+    QWidget* front = QApplication::activeModalWidget();
+    if (front == nullptr) front = &form;
+    if (front != &form) {
+        if (front->isMinimized()) front->setWindowState(front->windowState() & ~Qt::WindowMinimized);
+        front->raise();
+    }
+    front->activateWindow();
 }
 
 void TTrayIcon::ShowTrayItemsFor(bool inTray) {

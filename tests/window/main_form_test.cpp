@@ -246,6 +246,34 @@ TEST_F(MainForm, TheSecondPaneFollowsItsSwitchAndNeitherPaneDragsToNothing) {
     }
 }
 
+// Ctrl+B in the active right pane hides it with the keyboard in it: the keyboard stays with the
+// window, not on a control of the tool bars (where Space would press a button and a box would take
+// the typing), and the next Ctrl+B shows the pane again.
+TEST_F(MainForm, HidingThePaneThatHasTheKeyboardLeavesItWithTheWindow) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    QApplication::setActiveWindow(form);
+    QTest::mouseClick(form->Browser2->viewport(), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_EQ(ActiveBrowserIdx, 2);
+    ASSERT_TRUE(form->RightFrame->isAncestorOf(QApplication::focusWidget()));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+    ASSERT_FALSE(form->RightFrame->isVisibleTo(form));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->window(), form);
+    EXPECT_TRUE(focus->isVisible());
+    for (const QToolBar* bar : form->findChildren<QToolBar*>()) {
+        EXPECT_FALSE(bar->isAncestorOf(focus)) << focus->objectName().toStdString();
+    }
+    QTest::keyClicks(focus, "xyz");
+    for (const QLineEdit* box : form->findChildren<QLineEdit*>()) {
+        EXPECT_FALSE(box->text().contains(QStringLiteral("xyz"))) << box->parent()->objectName().toStdString();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier);
+    EXPECT_TRUE(form->RightFrame->isVisibleTo(form));
+    EXPECT_EQ(ActiveBrowserIdx, 2);
+}
+
 // Three tabs a, b, c with a selected and shown by the active pane.
 TVirtualExplorerEasyListview* ThreeTabs(TForm1* form, const TempFolder& a, const TempFolder& b, const TempFolder& c) {
     form->TabSet->ClearAllTabs();

@@ -4,13 +4,18 @@
 
 #include <QCursor>
 #include <QMenu>
+#include <QMessageBox>
 #include <QAction>
+#include <QPushButton>
 #include <QTest>
 #include <cstdio>
 
 #include "config/app_manager.h"
+#include "dialogs/customize_settings.h"
 #include "platform/framework/application.h"
+#include "platform/framework/message_box.h"
 #include "support/main_window.h"
+#include "support/modal_dialog.h"
 #include "support/next_popup.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
@@ -162,6 +167,70 @@ TEST_F(Tray, MinimisingTheWindowHidesItToTheIcon) {
     form->RestoreFromTrayExecute();
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(form->isMinimized());
+}
+
+// A dialog of the window is modal to the window only: the icon, a window of its own, still takes
+// presses (here a stand-in made as the icon's window is). Minimised while the dialog is open (the
+// window manager minimises the window together with its dialog), the window stays out of the tray
+// and a left press brings both back.
+TEST_F(Tray, TheIconAnswersWhileADialogIsOpenAndTheWindowStaysOutOfTheTray) {
+    QPushButton icon;
+    icon.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    icon.resize(22, 22);
+    int presses = 0;
+    QObject::connect(&icon, &QPushButton::pressed, [&presses] { ++presses; });
+    icon.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&icon));
+
+    const bool shown = WithModalDialog<TCustomizeSettings>(
+        [] { form->SettingsMenuItemClick(); },
+        [&](TCustomizeSettings& dialog) {
+            QTest::mouseClick(icon.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+            form->showMinimized();
+            dialog.showMinimized();
+            ProcessEventsFor(50);  // the minimise's own handler would run now
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_FALSE(TrayIcon->InTray);
+            TrayIcon->LastForegroundWindow = &dialog;
+            form->WM_TrayClick(WM_LBUTTONDOWN);
+            EXPECT_FALSE(form->isMinimized());
+            EXPECT_FALSE(dialog.isMinimized());
+            EXPECT_TRUE(dialog.isVisible());
+        },
+        [](TCustomizeSettings& dialog) { dialog.reject(); });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(presses, 1);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(TrayIcon->InTray);
+}
+
+// A window of the program that closes while it has the keyboard hands it to the dialog it was
+// opened over, or else to the main window (some window managers give the focus back only to
+// windows with a taskbar button).
+TEST_F(Tray, AClosingDialogGivesTheKeyboardToTheDialogUnderItOrTheWindow) {
+    form->activateWindow();
+    ASSERT_TRUE(WaitUntil([] { return QApplication::activeWindow() == form; }));
+    QWidget* under = nullptr;
+    QWidget* afterBox = nullptr;
+    const bool shown = WithModalDialog<TCustomizeSettings>(
+        [] { form->SettingsMenuItemClick(); },
+        [&](TCustomizeSettings& dialog) {
+            under = &dialog;
+            EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &dialog; }));
+            WithModalDialog<QMessageBox>(
+                [] { MessageDlg("a question", mtConfirmation, mbYes | mbNo); },
+                [](QMessageBox& box) {
+                    EXPECT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &box; }));
+                    box.reject();
+                },
+                [](QMessageBox& box) { box.reject(); });
+            WaitUntil([&] { return QApplication::activeWindow() == &dialog; });
+            afterBox = QApplication::activeWindow();
+        },
+        [](TCustomizeSettings& dialog) { dialog.reject(); });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(afterBox, under);
+    EXPECT_TRUE(WaitUntil([] { return QApplication::activeWindow() == form; }));
 }
 
 TEST_F(Tray, WithoutATrayHostHidingMinimisesAndTheButtonStays) {

@@ -112,7 +112,7 @@ ConflictAnswer AskInDialog(const ConflictQuestion& question, QWidget* parent,
     layout->addLayout(buttons);
 
     openDialog = dialog.data();
-    const int code = dialog->exec();
+    const int code = ExecModal(*dialog);
     ConflictAnswer answer;
     if (dialog) {
         answer.forAll = forAll->isChecked();

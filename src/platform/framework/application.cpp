@@ -1,5 +1,6 @@
 #include "platform/framework/application.h"
 
+#include <QDialog>
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 #include <cstdio>
@@ -28,6 +29,21 @@ bool MinimisesWindow(QObject* receiver, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(receiver);
     return widget != nullptr && widget->isWindow() && widget->isMinimized() &&
            !static_cast<QWindowStateChangeEvent*>(event)->oldState().testFlag(Qt::WindowMinimized);
+}
+
+// A dialog or window of the program (not a menu, tooltip or the like) that goes away while it has
+// the keyboard. Some window managers give the focus back only to windows with a taskbar button, so
+// without this the keyboard would go nowhere until a click.
+bool ClosesActiveWindow(QObject* receiver, QEvent* event) {
+    if (event->type() != QEvent::Hide || event->spontaneous()) return false;
+    auto* widget = qobject_cast<QWidget*>(receiver);
+    if (widget == nullptr || !widget->isWindow()) return false;
+    const Qt::WindowType type = widget->windowType();
+    if (type != Qt::Dialog && type != Qt::Window) return false;
+    // Qt may have taken the activation from the window already; the program stays the active one
+    // until the window system says otherwise.
+    QWidget* active = QApplication::activeWindow();
+    return active == widget || (active == nullptr && QGuiApplication::applicationState() == Qt::ApplicationActive);
 }
 
 bool IsSilentAbort(std::exception_ptr error) {
@@ -74,14 +90,45 @@ void TApplication::ProcessMessages() { processEvents(); }
 // before it has finished minimising it.
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {
-        if (MinimisesWindow(receiver, event) && OnMinimize) {
+        if (MinimisesWindow(receiver, event) && receiver == MainForm && activeModalWidget() == nullptr &&
+            OnMinimize) {
             QMetaObject::invokeMethod(this, [this] { GuardedCall([this] { if (OnMinimize) OnMinimize(); }); },
                                       Qt::QueuedConnection);
+        }
+        if (MainForm != nullptr && receiver != MainForm && ClosesActiveWindow(receiver, event)) {
+            // Once the window is gone: the dialog that opened it, if any, is the one to go back to.
+            QMetaObject::invokeMethod(this, [this] { ActivateWindowInFront(); }, Qt::QueuedConnection);
         }
         return QApplication::notify(receiver, event);
     } catch (...) {
         HandleException(std::current_exception());
         return false;
+    }
+}
+
+void TApplication::ActivateWindowInFront() {
+    QWidget* front = activeModalWidget();
+    if (front == nullptr) front = MainForm;
+    if (front == nullptr || !front->isVisible() || front->isMinimized()) return;
+    front->activateWindow();
+}
+
+int ExecModal(QDialog& dialog) {
+    if (dialog.parentWidget() != nullptr) dialog.setWindowModality(Qt::WindowModal);
+    return dialog.exec();
+}
+
+void CloseModalWindows() {
+    // Each round must close one: a window that refuses ends the rounds.
+    for (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr;) {
+        if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+            dialog->reject();
+        } else {
+            modal->close();
+        }
+        QWidget* next = QApplication::activeModalWidget();
+        if (next == modal) break;
+        modal = next;
     }
 }
 

@@ -4,10 +4,13 @@
 // handler of errors that leave an event handler (reported in a message box; the program goes on).
 
 #include <QApplication>
+#include <QPointer>
 #include <exception>
 #include <functional>
 #include <string>
 #include <string_view>
+
+class QDialog;
 
 class TApplication : public QApplication {
     Q_OBJECT
@@ -31,12 +34,27 @@ public:
     // Last net for errors thrown by our event overrides.
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Runs when a window of the program has been minimised, after the minimise is done.
+    // The program's main window: its minimise is the application's, and it takes the keyboard
+    // back when a window of the program in front of it closes.
+    QPointer<QWidget> MainForm;
+    // Runs when the main window has been minimised, after the minimise is done. Not while a modal
+    // window is open: then the window manager minimised the main window along with it.
     std::function<void()> OnMinimize;
 
 private:
+    void ActivateWindowInFront();
+
     bool terminated_ = false;
 };
+
+// Runs a dialog modal to the window it belongs to only, not to the whole program: the
+// notification-area icon (a window of its own) keeps answering presses while the dialog is open.
+// Returns the dialog's result.
+int ExecModal(QDialog& dialog);
+
+// Rejects the open modal windows, the innermost first (an application that ends closes them
+// before anything else).
+void CloseModalWindows();
 
 // The one application object, or null before it is made and after it is gone.
 extern TApplication* Application;

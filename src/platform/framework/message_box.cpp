@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include "platform/framework/application.h"
+
 namespace {
 
 MessageBoxResponder& Responder() {
@@ -50,7 +52,7 @@ TModalResult ShowRealBox(const MessageBoxRequest& request) {
                                    : request.defaultButton == mbOK  ? ok
                                                                     : nullptr;
     if (byDefault != nullptr) box.setDefaultButton(byDefault);
-    box.exec();
+    ExecModal(box);
     const QAbstractButton* clicked = box.clickedButton();
     if (clicked == yes && yes) return mrYes;
     if (clicked == no && no) return mrNo;

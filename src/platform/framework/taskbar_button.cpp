@@ -1,7 +1,10 @@
 #include "platform/framework/taskbar_button.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -49,10 +52,18 @@ xcb_window_t RootOf(xcb_connection_t* connection, xcb_window_t window) {
     return root;
 }
 
+// The X window Qt shows now: Qt makes it anew for some changes of the flags (always on top among
+// them) without telling the widget, whose own id then names a window that is gone.
+xcb_window_t CurrentId(QWidget* window) {
+    window->winId();  // makes the native window where there is none yet
+    QWindow* native = window->windowHandle();
+    return static_cast<xcb_window_t>(native != nullptr ? native->winId() : window->winId());
+}
+
 // A mapped window's state belongs to the window manager and is changed by a request to it; an
 // unmapped window carries its wishes in its own property, read when it is mapped.
 void ChangeState(xcb_connection_t* connection, QWidget* window, xcb_atom_t state, bool add) {
-    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_window_t id = CurrentId(window);
     const xcb_atom_t netWmState = Atom(connection, "_NET_WM_STATE");
     if (netWmState == XCB_ATOM_NONE || state == XCB_ATOM_NONE) return;
     if (window->isVisible()) {
@@ -77,18 +88,64 @@ void ChangeState(xcb_connection_t* connection, QWidget* window, xcb_atom_t state
     xcb_flush(connection);
 }
 
+// Holds a window's wish and puts it on every new X window the window gets: one made anew by Qt
+// shows up without the state, at its first exposure.
+class SkipTaskbarKeeper : public QObject {
+public:
+    static constexpr const char* kName = "kivroSkipTaskbarKeeper";
+
+    explicit SkipTaskbarKeeper(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QString::fromLatin1(kName));
+        window->installEventFilter(this);
+    }
+
+    void Apply(bool skip) {
+        skip_ = skip;
+        xcb_connection_t* connection = X11Connection();
+        if (connection == nullptr) return;
+        ChangeState(connection, window_, Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), skip);
+        applied_ = CurrentId(window_);
+        WatchNativeWindow();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool madeAnew = (watched == window_ && event->type() == QEvent::WinIdChange) ||
+                              (watched == native_ && event->type() == QEvent::Expose && native_->winId() != applied_);
+        if (madeAnew && skip_) Apply(true);
+        return false;
+    }
+
+private:
+    void WatchNativeWindow() {
+        QWindow* native = window_->windowHandle();
+        if (native == native_) return;
+        if (native_ != nullptr) native_->removeEventFilter(this);
+        native_ = native;
+        if (native_ != nullptr) native_->installEventFilter(this);
+    }
+
+    QWidget* window_;
+    QPointer<QWindow> native_;
+    bool skip_ = false;
+    WId applied_ = 0;
+};
+
 }  // namespace
 
 void SetTaskbarButtonVisible(QWidget* window, bool visible) {
-    xcb_connection_t* connection = X11Connection();
-    if (connection == nullptr || window == nullptr) return;
-    ChangeState(connection, window->window(), Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR"), !visible);
+    if (window == nullptr || X11Connection() == nullptr) return;
+    QWidget* topLevel = window->window();
+    auto* keeper = dynamic_cast<SkipTaskbarKeeper*>(
+        topLevel->findChild<QObject*>(QString::fromLatin1(SkipTaskbarKeeper::kName), Qt::FindDirectChildrenOnly));
+    if (keeper == nullptr) keeper = new SkipTaskbarKeeper(topLevel);
+    keeper->Apply(!visible);
 }
 
 bool TaskbarButtonHidden(QWidget* window) {
     xcb_connection_t* connection = X11Connection();
     if (connection == nullptr || window == nullptr) return false;
-    const auto id = static_cast<xcb_window_t>(window->window()->winId());
+    const xcb_window_t id = CurrentId(window->window());
     const std::vector<xcb_atom_t> states = NetWmStates(connection, id, Atom(connection, "_NET_WM_STATE"));
     return std::ranges::find(states, Atom(connection, "_NET_WM_STATE_SKIP_TASKBAR")) != states.end();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QEvent>
 #include <QTimer>
 #include <stdexcept>
@@ -65,6 +66,28 @@ TEST_F(ReportedErrors, GuardedCallsReportEveryKindOfError) {
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, "from the library");
     EXPECT_EQ(boxes[1].text, "Unknown error");
+}
+
+// Modal windows open over each other close the innermost first, each unanswered, and their loops
+// come back in that order.
+TEST(Application, CloseModalWindowsRejectsEveryOpenModalInnermostFirst) {
+    QWidget owner;
+    owner.show();
+    QDialog outer(&owner);
+    QDialog inner(&outer);
+    std::vector<std::string> ended;
+    int innerResult = -1;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] { CloseModalWindows(); });
+        innerResult = ExecModal(inner);
+        ended.push_back("inner");
+    });
+    const int outerResult = ExecModal(outer);
+    ended.push_back("outer");
+    EXPECT_EQ(ended, (std::vector<std::string>{"inner", "outer"}));
+    EXPECT_EQ(innerResult, QDialog::Rejected);
+    EXPECT_EQ(outerResult, QDialog::Rejected);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(Application, TitleIsTheApplicationName) {
