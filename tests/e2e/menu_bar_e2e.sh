@@ -50,6 +50,19 @@ expect_none_open() {
     fail "a menu stayed open"
 }
 
+# With File open, the pointer moved onto Options opens Options in its place: the keys then choose
+# from it, and its first item, Hotkeys, opens its dialog (not File's Exit).
+before=$(shown_windows)
+xdotool mousemove --window "$window" "${menu_bar_x[File]}" "$menu_bar_y" click 1
+for _ in $(seq 100); do [ "$(shown_windows)" -gt "$before" ] && break; sleep 0.05; done
+[ "$(shown_windows)" -gt "$before" ] || fail "the File menu did not open"
+xdotool mousemove --window "$window" "${menu_bar_x[Options]}" "$menu_bar_y"
+xdotool key Down Return
+wait_window shown "Customize Hotkeys"
+xdotool key Escape
+wait_window gone "Customize Hotkeys"
+xdotool windowactivate --sync "$window"
+
 # The pointer moves between the open menus of the bar.
 xdotool mousemove --window "$window" "${menu_bar_x[File]}" "$menu_bar_y" click 1
 expect_open File
@@ -65,7 +78,7 @@ xdotool key Left
 expect_open Help
 xdotool key Left
 expect_open Options
-# A menu opened by the keys has its first item chosen, as on the desktop; Return runs Hotkeys.
+# A menu opened by the keys has its first item chosen, as on the desktop; Return runs it.
 xdotool key Return
 expect_none_open
 wait_window shown "Customize Hotkeys"

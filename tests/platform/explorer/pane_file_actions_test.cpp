@@ -435,6 +435,9 @@ TEST_F(PaneFiles, TheItemMenuOffersWhatTheSelectionAllows) {
 // a terminal is handed to the user's terminal, and without one the user is told.
 TEST_F(PaneFiles, OpenWithRunsTerminalProgramsInTheUsersTerminal) {
     XdgTree xdg;
+    // The system's folder stays last: the MIME database that names the file's type lives there, and
+    // Qt looks for it again now and then (the fixture's entry comes first under the same name).
+    xdg.SetEnv("XDG_DATA_DIRS", std::string(std::getenv("XDG_DATA_DIRS")) + ":/usr/share");
     xdg.Write("system-data/applications/vim.desktop",
               "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\nTerminal=true\nMimeType=text/plain;\n");
     TempFolder bin;
@@ -447,14 +450,18 @@ TEST_F(PaneFiles, OpenWithRunsTerminalProgramsInTheUsersTerminal) {
     Browse(folder.Path());
     RecordedStarts starts;
 
+    std::string seen;  // what the menus offered, for a failure's message
     const auto openWithVim = [&] {
         Select({name});
         bool chosen = false;
+        seen.clear();
         OnNextPopup([&](QMenu* menu) {
             for (QAction* action : menu->actions()) {
+                seen += action->text().toStdString() + ";";
                 if (action->text() != "Open With" || action->menu() == nullptr) continue;
                 emit action->menu()->aboutToShow();  // fills it
                 for (QAction* application : action->menu()->actions()) {
+                    seen += "[" + application->text().toStdString() + "]";
                     if (application->text() != "Vim") continue;
                     menu->close();
                     application->trigger();
@@ -468,7 +475,7 @@ TEST_F(PaneFiles, OpenWithRunsTerminalProgramsInTheUsersTerminal) {
         return chosen;
     };
 
-    ASSERT_TRUE(openWithVim());
+    ASSERT_TRUE(openWithVim()) << seen;
     ASSERT_EQ(starts.requests.size(), 1u);
     EXPECT_EQ(starts.requests[0].target, bin / "x-terminal-emulator");
     EXPECT_EQ(starts.requests[0].args, (std::vector<std::string>{"-e", "vim", folder / name}));
@@ -476,7 +483,7 @@ TEST_F(PaneFiles, OpenWithRunsTerminalProgramsInTheUsersTerminal) {
 
     std::filesystem::remove(bin / "x-terminal-emulator");
     starts.requests.clear();
-    ASSERT_TRUE(openWithVim());
+    ASSERT_TRUE(openWithVim()) << seen;
     EXPECT_TRUE(starts.requests.empty());
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find("\"Vim\" runs in a terminal, and no terminal"), std::string::npos) << questions[0];
