@@ -7,6 +7,8 @@
 #include <QLayout>
 #include <QScreen>
 #include <QSplitter>
+#include <QToolBar>
+#include <QVariant>
 #include <algorithm>
 #include <filesystem>
 
@@ -199,18 +201,35 @@ void SetHiddenFilesShown(TVirtualExplorerEasyListview& pane, bool shown) {
 
 }  // namespace
 
+namespace {
+
+constexpr const char* kNarrowestWidth = "narrowestToolbarBoxWidth";
+
+}  // namespace
+
+// A set width is the box's maximum (and its minimum too, unless it may narrow).
 int ToolbarBoxWidth(const QWidget& box) {
-    if (box.minimumWidth() == box.maximumWidth()) return box.minimumWidth();
+    if (box.maximumWidth() < QWIDGETSIZE_MAX) return box.maximumWidth();
     return std::max(box.width(), box.minimumWidth());
 }
 
 void SetToolbarBoxWidth(QWidget& box, int width) {
-    box.setFixedWidth(std::clamp(width, 0, QWIDGETSIZE_MAX));
+    width = std::clamp(width, 0, QWIDGETSIZE_MAX);
+    const QVariant narrowest = box.property(kNarrowestWidth);
+    box.setMinimumWidth(narrowest.isValid() ? std::min(width, narrowest.toInt()) : width);
+    box.setMaximumWidth(width);
+    box.updateGeometry();
     // A box too wide for its toolbar's room is hidden by the toolbar, and a hidden widget's new size
     // does not ask its toolbar for a new layout: without one, the box would stay away once narrow.
-    if (QWidget* toolbar = box.parentWidget(); toolbar != nullptr && toolbar->layout() != nullptr) {
-        toolbar->layout()->invalidate();
+    for (QWidget* holder = box.parentWidget(); holder != nullptr && !holder->isWindow(); holder = holder->parentWidget()) {
+        if (holder->layout() != nullptr) holder->layout()->invalidate();
+        if (qobject_cast<QToolBar*>(holder) != nullptr) break;
     }
+}
+
+void AllowNarrowerToolbarBox(QWidget& box, int narrowest) {
+    box.setProperty(kNarrowestWidth, narrowest);
+    SetToolbarBoxWidth(box, ToolbarBoxWidth(box));
 }
 
 TKivroSettings::TKivroSettings() { FillTable(); }

@@ -105,3 +105,7 @@ private:
 // it, and setting it so that the tool bar keeps it. Shared with whatever else resizes the boxes.
 int ToolbarBoxWidth(const QWidget& box);
 void SetToolbarBoxWidth(QWidget& box, int width);
+// Lets the box be drawn narrower than its width, down to `narrowest`, where its tool bar is short
+// of room; its width stays the one set (and kept in settings.xml). The box's size hint must ask
+// for its maximum width.
+void AllowNarrowerToolbarBox(QWidget& box, int narrowest);

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QComboBox>
 #include <QLabel>
 #include <QSplitter>
@@ -13,6 +14,7 @@
 
 #include "config/app_manager.h"
 #include "config/prefs_store.h"
+#include "config/settings_store.h"
 #include "dialogs/resize_toolbar.h"
 #include "platform/docking/dock_rules.h"
 #include "platform/docking/wrap_box.h"
@@ -33,6 +35,22 @@ TVirtualExplorerEasyListview* Browsers[3] = {nullptr, nullptr, nullptr};
 namespace {
 
 constexpr int kPaneMinWidth = 50;
+// What the filter box and the path box keep where their line of tool bars is short of room, as at
+// the narrowest window: room for a filter, and for the end of a path.
+constexpr int kFilterBoxNarrowest = 48;
+constexpr int kPathBoxNarrowest = 150;
+
+// A box that asks for its whole width where there is room and makes do with less where there is
+// not, down to its minimum width.
+class TNarrowingComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    QSize sizeHint() const override {
+        QSize size = QComboBox::sizeHint();
+        if (maximumWidth() < QWIDGETSIZE_MAX) size.setWidth(maximumWidth());
+        return size;
+    }
+};
 
 bool ListHoldsText(const QComboBox* box) {
     const std::string text = box->currentText().toStdString();
@@ -71,13 +89,18 @@ TForm1::~TForm1() {
     if (Form1 == this) Form1 = nullptr;
 }
 
-// Its image comes from the application manager's SetupButtons.
-QToolButton* TForm1::Button(QToolBar* bar, const char* name, const char* hint) {
-    auto* button = new QToolButton(bar);
+// Its image comes from the application manager's SetupButtons. A button on a tool bar is added
+// to it; one inside another widget is laid out by that widget.
+QToolButton* TForm1::Button(QWidget* parent, const char* name, const char* hint) {
+    auto* button = new QToolButton(parent);
     button->setObjectName(QString::fromLatin1(name));
     button->setToolTip(QString::fromLatin1(hint));
     button->setAutoRaise(true);
-    bar->addWidget(button);
+    if (auto* bar = qobject_cast<QToolBar*>(parent)) {
+        bar->addWidget(button);
+    } else {
+        button->setIconSize(QSize(16, 16));
+    }
     return button;
 }
 
@@ -117,16 +140,31 @@ void TForm1::MakeToolbars() {
     // The upper dock: the menu bar on its own line, the filter and the path box below it.
     MainMenuToolbar = toolbar("MainMenuToolbar", "MainMenuToolbar", Qt::TopToolBarArea, Qt::AllToolBarAreas);
     addToolBarBreak();
+    // The filter bar wraps as the path bar does, and both boxes narrow when even that leaves too
+    // little room for them side by side: a tool bar would hide the filter box behind its extension
+    // button, out of reach of the keys that focus it.
     FilterToolbar = toolbar("FilterToolbar", "Filter Toolbar", Qt::TopToolBarArea, kTopOrBottom);
-    FilterToolbar->addWidget(Caption(FilterToolbar, "Filter "));
-    FilterBox = EditableBox(FilterToolbar);
-    ApplyFilterBitBtn = Button(FilterToolbar, "ApplyFilterBitBtn", "Apply Filter");
+    auto* filterContents = new TWrapBox(*this, *FilterToolbar);
+    auto* filterBody = new QWidget(filterContents);
+    auto* filterBodyLayout = new QHBoxLayout(filterBody);
+    filterBodyLayout->setContentsMargins(0, 0, 0, 0);
+    filterBodyLayout->setSpacing(2);
+    FilterBox = new TNarrowingComboBox(filterBody);
+    FilterBox->setEditable(true);
+    AllowNarrowerToolbarBox(*FilterBox, kFilterBoxNarrowest);
+    SetToolbarBoxWidth(*FilterBox, 100);
+    filterBodyLayout->addWidget(FilterBox);
+    ApplyFilterBitBtn = Button(filterBody, "ApplyFilterBitBtn", "Apply Filter");
+    filterBodyLayout->addWidget(ApplyFilterBitBtn);
+    filterContents->SetParts(Caption(filterContents, "Filter "), filterBody);
+    FilterToolbar->addWidget(filterContents);
 
     PathToolbar = toolbar("PathToolbar", "Explorer Path Toolbar", Qt::TopToolBarArea, kTopOrBottom);
     auto* pathContents = new TWrapBox(*this, *PathToolbar);
     PathToolbarCaption = Caption(pathContents, "Path ");
     PathBox = new TVirtualExplorerCombobox(pathContents);
-    PathBox->setMinimumWidth(285);
+    AllowNarrowerToolbarBox(*PathBox, kPathBoxNarrowest);
+    SetToolbarBoxWidth(*PathBox, 285);
     pathContents->SetParts(PathToolbarCaption, PathBox);
     PathToolbar->addWidget(pathContents);
     history_ = std::make_unique<TVirtualShellHistory>();

@@ -344,7 +344,7 @@ private:
     void MakeLayoutCommands();
     void MakeFilterCommands();
     void MakeTrayMenu();
-    QToolButton* Button(QToolBar* bar, const char* name, const char* hint);
+    QToolButton* Button(QWidget* parent, const char* name, const char* hint);
     QComboBox* EditableBox(QToolBar* bar);
     QToolButton* Caption(QWidget* parent, const char* text);
     void ShowOwnedDialog(QDialog& dialog);

@@ -3,8 +3,10 @@
 // bars where they are.
 
 #include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QToolBar>
-#include <QToolButton>
+#include <tuple>
 
 #include "config/app_manager.h"
 #include "config/prefs_store.h"
@@ -53,18 +55,23 @@ void TForm1::MakeMainMenu() {
     HelpMenuItem->OnClick = [this](TMenuItem*) { HelpMenuItemClick(); };
     HelpMenu.Items.AddAction(*Actions.Find("CheckForUpdate"));
 
-    for (auto [caption, menu] :
-         {std::pair{"File", &FileMenu}, std::pair{"Options", &OptionsMenu}, std::pair{"Help", &HelpMenu}}) {
-        auto* button = new QToolButton(MainMenuToolbar);
-        button->setObjectName(QString::fromLatin1(caption) + QStringLiteral("Menu"));
-        button->setText(QString::fromLatin1(caption));
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        button->setAutoRaise(true);
-        MainMenuToolbar->addWidget(button);
-        connect(button, &QToolButton::clicked, this, [this, button, menu = menu] {
-            ShowPopupMenu(*menu, button->mapToGlobal(QPoint(0, button->height())), this);
-        });
+    // A menu bar of Qt's own, so that the three menus act as one bar: the pointer and the arrow
+    // keys move between open menus, Alt with the underlined letter opens one (unless a command has
+    // that key) and Esc closes them. Inside the tool bar it docks like any other bar; it stays in
+    // the window even where the desktop would take menu bars into a bar of its own.
+    auto* menuBar = new QMenuBar(MainMenuToolbar);
+    menuBar->setObjectName(QStringLiteral("MainMenuBar"));
+    menuBar->setNativeMenuBar(false);
+    for (auto [caption, name, menu] : {std::tuple{"&File", "FileMenu", &FileMenu},
+                                       std::tuple{"&Options", "OptionsMenu", &OptionsMenu},
+                                       std::tuple{"&Help", "HelpMenu", &HelpMenu}}) {
+        QMenu* shown = menuBar->addMenu(QString::fromLatin1(caption));
+        shown->setObjectName(QString::fromLatin1(name));
+        // Named for the window list of the desktop and for assistive tools, as the menu's caption.
+        shown->setWindowTitle(shown->title().remove(QLatin1Char('&')));
+        FillOnShow(*shown, *menu);
     }
+    MainMenuToolbar->addWidget(menuBar);
 }
 
 int TForm1::TagOf(const QToolBar* toolbar) const {

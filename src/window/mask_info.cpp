@@ -1,5 +1,6 @@
 #include "window/mask_info.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -100,12 +101,21 @@ void TMaskInfo::ShowActiveMask() {
 
 const std::string& TMaskInfo::GetAppliedMask() const { return Applied[ActiveBrowserIdx]; }
 
-// The edit field draws the text's background, so it takes the colour as well as the box.
+// The edit field draws the text's background, so it takes the colour as well as the box. The
+// drop-down list would inherit the box's colour: it keeps its own, as the list of the history.
 void TMaskInfo::ShowColor(bool active) {
     const QColor color = active ? ActiveFilterColor() : QApplication::palette(box_).color(QPalette::Base);
     for (QWidget* part : {static_cast<QWidget*>(box_), static_cast<QWidget*>(box_->lineEdit())}) {
         QPalette palette = part->palette();
         palette.setColor(QPalette::Base, color);
+        part->setPalette(palette);
+    }
+    QWidget* list = box_->view();
+    if (list == nullptr) return;
+    for (QWidget* part : {list->parentWidget(), list}) {
+        if (part == nullptr || part == box_) continue;
+        QPalette palette = part->palette();
+        palette.setColor(QPalette::Base, QApplication::palette(list).color(QPalette::Base));
         part->setPalette(palette);
     }
 }

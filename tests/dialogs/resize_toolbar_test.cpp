@@ -115,6 +115,12 @@ protected:
         return used && ResizeTB != nullptr && ResizeTB->isHidden();
     }
 
+    // A box takes its new width when the tool bars are laid out again; where its line is short of
+    // room the filter and path boxes are drawn narrower than their width.
+    static bool ShowsWidth(const QWidget* box, int width) {
+        return WaitUntil([&] { return box->width() == width; });
+    }
+
     static void Type(TResizeTB& dialog, const QString& text) {
         dialog.ResizeToolbarEdit->clear();
         QTest::keyClicks(dialog.ResizeToolbarEdit, text);
@@ -147,23 +153,27 @@ TEST_F(ToolbarWidth, PercentagesAndWidthsRoundHalfToEven) {
 
 TEST_F(ToolbarWidth, EachBoxIsMeasuredResizedLiveAndItsWidthSaved) {
     const int startWidths[] = {150, 285, 100, 73};
+    const QSize windowSize = form->size();
+    form->resize(1800, windowSize.height());  // room for the widest boxes
     int row = 0;
     for (const BoxCase& box : kBoxes) {
         SCOPED_TRACE(box.name);
         QWidget* target = BoxOf(box);
         const int start = startWidths[row++];
         SetToolbarBoxWidth(*target, start);
+        ASSERT_TRUE(ShowsWidth(target, start));
+        LetTheToolbarsSettle();  // a resize of the path toolbar after the right click would clear the context
         const int percent = PercentOfBase(start, box.baseWidth);
         const auto widthAt = [&](int shown) { return WidthOfPercent(shown, box.baseWidth); };
         EXPECT_TRUE(WithDialog(form->*box.bar, [&](TResizeTB& dialog) {
             EXPECT_EQ(dialog.ResizeToolbarEdit->text(), QString::number(percent));
             EXPECT_EQ(dialog.ResizetoolbarSlider->value(), percent);
-            EXPECT_EQ(target->width(), widthAt(percent));  // the path box's 285 becomes 142 %: 284
+            EXPECT_TRUE(ShowsWidth(target, widthAt(percent)));  // the path box's 285 becomes 142 %: 284
 
             dialog.ResizetoolbarSlider->setFocus();
             QTest::keyClick(dialog.ResizetoolbarSlider, Qt::Key_Right);
             EXPECT_EQ(dialog.ResizeToolbarEdit->text(), QString::number(percent + 1));
-            EXPECT_EQ(target->width(), widthAt(percent + 1));
+            EXPECT_TRUE(ShowsWidth(target, widthAt(percent + 1)));
 
             // The typed number applies on Enter, which leaves the dialog open.
             const std::pair<const char*, int> typed[] = {{"250", 250}, {"5", 10}, {"1000", 500}};
@@ -171,22 +181,23 @@ TEST_F(ToolbarWidth, EachBoxIsMeasuredResizedLiveAndItsWidthSaved) {
                 Type(dialog, QString::fromLatin1(text));
                 EXPECT_EQ(dialog.ResizetoolbarSlider->value(), shown) << text;
                 EXPECT_EQ(dialog.ResizeToolbarEdit->text(), QString::number(shown)) << text;
-                EXPECT_EQ(target->width(), widthAt(shown)) << text;
+                EXPECT_TRUE(ShowsWidth(target, widthAt(shown))) << text;
                 EXPECT_TRUE(dialog.isVisible()) << text;
             }
             // Past the end where the slider already stands, the typed text stays.
             Type(dialog, QStringLiteral("999"));
             EXPECT_EQ(dialog.ResizetoolbarSlider->value(), 500);
             EXPECT_EQ(dialog.ResizeToolbarEdit->text(), "999");
-            EXPECT_EQ(target->width(), widthAt(500));
+            EXPECT_TRUE(ShowsWidth(target, widthAt(500)));
             Type(dialog, QString::number(percent));
-            EXPECT_EQ(target->width(), widthAt(percent));
+            EXPECT_TRUE(ShowsWidth(target, widthAt(percent)));
         }));
         EXPECT_EQ(SavedWidth(box.attribute), widthAt(percent));
         SetToolbarBoxWidth(*target, widthAt(percent) + 7);
         Settings->Load(SettingsFile);
-        EXPECT_EQ(target->width(), widthAt(percent));
+        EXPECT_TRUE(ShowsWidth(target, widthAt(percent)));
     }
+    form->resize(windowSize);
 }
 
 // A box wider than the window's room leaves its toolbar (into the toolbar's extension menu); made
@@ -231,7 +242,7 @@ TEST_F(ToolbarWidth, ANumberThatIsNotWholeIsRefusedAndChangesNothing) {
             ASSERT_EQ(recorded.texts.size(), 1u);
             EXPECT_EQ(recorded.texts.front(), std::string("'").append(text).append("' is not a valid integer value"));
             EXPECT_EQ(dialog.ResizetoolbarSlider->value(), 100);
-            EXPECT_EQ(form->FilterBox->width(), 100);
+            EXPECT_TRUE(ShowsWidth(form->FilterBox, 100));
             EXPECT_TRUE(dialog.isVisible());
         }
         recorded.texts.clear();
@@ -239,7 +250,7 @@ TEST_F(ToolbarWidth, ANumberThatIsNotWholeIsRefusedAndChangesNothing) {
             Type(dialog, QString::fromLatin1(text));
             EXPECT_TRUE(recorded.texts.empty()) << text;
         }
-        EXPECT_EQ(form->FilterBox->width(), 140);
+        EXPECT_TRUE(ShowsWidth(form->FilterBox, 140));
     }));
 }
 
@@ -289,7 +300,7 @@ TEST_F(ToolbarWidth, TheContextTagFollowsRightClicksPressesAndThePathToolbarsRes
     }
     // A button of the toolbar is part of it; the caption of the path toolbar too.
     AppManager->SetContextToolbarTag(0);
-    const QPoint onButton = form->ApplyFilterBitBtn->geometry().center();
+    const QPoint onButton = form->ApplyFilterBitBtn->mapTo(form->FilterToolbar, form->ApplyFilterBitBtn->rect().center());
     EXPECT_EQ(MenuOfRightClick(form->FilterToolbar, onButton), QStringList{"Change toolbar width"});
     EXPECT_EQ(AppManager->GetContextToolbarTag(), 2);
 

@@ -77,19 +77,18 @@ wait_window() {
 # The number of windows the program shows (its popup menus among them).
 shown_windows() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l; }
 
-# Opens a menu of the menu bar ("File", "Options" or "Help", at the start of the window's first
-# line) and, once it is up, chooses its Nth item with the keys.
+# Where the captions of the menu bar stand in the window (the bar starts its first line).
+declare -A menu_bar_x=([File]=31 [Options]=82 [Help]=132)
+menu_bar_y=14
+
+# Opens a menu of the menu bar ("File", "Options" or "Help") and, once it is up, chooses its Nth
+# item with the keys.
 #   choose_menu_item MENU N
 choose_menu_item() {
-    local before x
-    case $1 in
-        File) x=31 ;;
-        Options) x=82 ;;
-        Help) x=132 ;;
-        *) fail "no menu \"$1\" on the menu bar" ;;
-    esac
+    local before
+    [ -n "${menu_bar_x[$1]:-}" ] || fail "no menu \"$1\" on the menu bar"
     before=$(shown_windows)
-    xdotool mousemove --window "$window" "$x" 14 click 1
+    xdotool mousemove --window "$window" "${menu_bar_x[$1]}" "$menu_bar_y" click 1
     for _ in $(seq 100); do [ "$(shown_windows)" -gt "$before" ] && break; sleep 0.1; done
     [ "$(shown_windows)" -gt "$before" ] || fail "the $1 menu did not open"
     for _ in $(seq "$2"); do xdotool key Down; done

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -393,6 +394,40 @@ TEST_F(Filter, FocusFilterFocusesOnlyAShownBoxAndTheMenuShortcutWorksInTheBox) {
     EXPECT_FALSE(form->FilterBox->lineEdit()->hasFocus());
     EXPECT_EQ(form->FilterBox->focusPolicy(), Qt::ClickFocus);  // never reached by Tab
     EXPECT_EQ(form->FilterBox->completer(), nullptr);
+}
+
+// Only the box shows that a filter is on: its drop-down list of earlier filters keeps the list
+// colour, before and while it is open.
+TEST_F(Filter, TheBoxTurnsYellowAndItsListDoesNot) {
+    Activate(1);
+    TypeAndEnter("apple");
+    TypeAndEnter("berr");
+    ASSERT_TRUE(BoxIsYellow());
+    QAbstractItemView* list = form->FilterBox->view();
+    const QColor listColour = QApplication::palette(list).color(QPalette::Base);
+    ASSERT_NE(listColour, ActiveFilterColor());
+    const auto listIsPlain = [&] {
+        for (QWidget* part : {list->parentWidget(), static_cast<QWidget*>(list), list->viewport()}) {
+            if (part->palette().color(QPalette::Base) != listColour) return false;
+        }
+        return true;
+    };
+    EXPECT_TRUE(listIsPlain());
+    form->FilterBox->showPopup();
+    ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }));
+    EXPECT_TRUE(listIsPlain());
+    const QImage shown = list->viewport()->grab().toImage();
+    int yellow = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) yellow += shown.pixelColor(x, y) == ActiveFilterColor() ? 1 : 0;
+    }
+    EXPECT_EQ(yellow, 0);
+    form->FilterBox->hidePopup();
+    EXPECT_TRUE(BoxIsYellow());
+
+    form->ClearFilterExecute();
+    EXPECT_FALSE(BoxIsYellow());
+    EXPECT_TRUE(listIsPlain());
 }
 
 }  // namespace

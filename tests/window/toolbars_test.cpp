@@ -4,15 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+#include <algorithm>
 #include <vector>
 
+#include "config/settings_store.h"
 #include "config/web_site.h"
 #include "support/environment_override.h"
 #include "support/main_window.h"
@@ -26,6 +33,14 @@ namespace {
 class DockedBars : public MainWindowSuite {
 protected:
     void SetUp() override { ASSERT_TRUE(WaitUntil([] { return form->isVisible(); })); }
+
+    static QMenuBar* MenuBar() { return form->MainMenuToolbar->findChild<QMenuBar*>(); }
+    static QMenu* BarMenu(const char* name) { return MenuBar()->findChild<QMenu*>(name); }
+    // The bar's menus open, as a click on their caption opens them.
+    static void OpenFromBar(QMenu* menu) {
+        MenuBar()->setActiveAction(menu->menuAction());
+        ASSERT_TRUE(WaitUntil([&] { return QApplication::activePopupWidget() == menu; }));
+    }
 };
 
 std::vector<QWidget*> ItemsOf(QToolBar* bar) {
@@ -88,11 +103,19 @@ TEST_F(DockedBars, ItemsStandInTheirOrderWithTheCloseButtonLast) {
         wanted.push_back(CloseButtonOf(expected.bar));
         EXPECT_EQ(ItemsOf(expected.bar), wanted) << expected.bar->objectName().toStdString();
     }
+    // The filter bar's caption, box and button wrap together, as the path bar's do.
     const std::vector<QWidget*> filterItems = ItemsOf(form->FilterToolbar);
-    ASSERT_EQ(filterItems.size(), 4u);
-    EXPECT_EQ(static_cast<QToolButton*>(filterItems[0])->text(), "Filter ");  // the caption
-    EXPECT_EQ(filterItems[1], form->FilterBox);
-    EXPECT_EQ(filterItems[2], form->ApplyFilterBitBtn);
+    ASSERT_EQ(filterItems.size(), 2u);
+    EXPECT_EQ(filterItems[1], CloseButtonOf(form->FilterToolbar));
+    const auto filterParts = filterItems[0]->findChildren<QWidget*>();
+    const auto caption = std::find_if(filterParts.begin(), filterParts.end(), [](QWidget* part) {
+        auto* button = qobject_cast<QToolButton*>(part);
+        return button != nullptr && button->text() == "Filter ";
+    });
+    EXPECT_NE(caption, filterParts.end());
+    EXPECT_TRUE(filterItems[0]->isAncestorOf(form->FilterBox));
+    EXPECT_TRUE(filterItems[0]->isAncestorOf(form->ApplyFilterBitBtn));
+    EXPECT_LT(form->FilterBox->mapTo(form, QPoint()).x(), form->ApplyFilterBitBtn->mapTo(form, QPoint()).x());
     for (QToolBar* bar : {form->FilterToolbar, form->ButtonsToolbar, form->FavoritesToolbar, form->LayoutsToolbar}) {
         EXPECT_EQ(bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
     }
@@ -149,22 +172,127 @@ TEST_F(DockedBars, PathBarWrapsWhenShortOfRoom) {
     form->resize(form->minimumWidth(), before.height());
     EXPECT_TRUE(WaitUntil(wrapped));
     EXPECT_TRUE(form->PathBox->isVisible());
-    EXPECT_EQ(form->PathBox->width(), 285);
+    // Narrower if need be, so that the filter box keeps its room in the line; its width stays.
+    EXPECT_GE(form->PathBox->width(), 150);
+    EXPECT_EQ(ToolbarBoxWidth(*form->PathBox), 285);
 
     form->resize(1000, before.height());
     EXPECT_TRUE(WaitUntil([&] { return !wrapped(); }));
+    EXPECT_EQ(form->PathBox->width(), 285);
     form->resize(before);
+}
+
+// At the narrowest window the filter box stays on its bar, beside its caption or under it and
+// narrower if need be, and Focus Filter reaches it; with room again it has its whole width. The
+// width kept for the box is the one set, not the one drawn.
+TEST_F(DockedBars, TheFilterBoxStaysShownAtTheNarrowestWindow) {
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const QSize before = form->size();
+    const auto shownInside = [](QWidget* part, QWidget* bar) {
+        const QRect onBar(part->mapTo(bar, QPoint()), part->size());
+        return part->isVisible() && bar->rect().contains(onBar);
+    };
+    const auto filterBarShown = [&] {
+        return shownInside(form->FilterBox, form->FilterToolbar) &&
+               shownInside(form->ApplyFilterBitBtn, form->FilterToolbar) && form->FilterBox->width() >= 40 &&
+               shownInside(form->PathBox, form->PathToolbar) &&
+               !form->FilterToolbar->geometry().intersects(form->PathToolbar->geometry()) &&
+               form->rect().contains(form->FilterToolbar->geometry()) &&
+               form->rect().contains(form->PathToolbar->geometry());
+    };
+
+    form->resize(form->minimumWidth(), before.height());
+    EXPECT_TRUE(WaitUntil([&] { return form->width() == form->minimumWidth() && filterBarShown(); }));
+    EXPECT_TRUE(form->PathBox->isVisible());
+    Browsers[1]->setFocus();
+    form->Actions.Find("FocusFilter")->Execute();
+    EXPECT_TRUE(form->FilterBox->lineEdit()->hasFocus());
+    EXPECT_EQ(ToolbarBoxWidth(*form->FilterBox), 100);
+
+    form->resize(1000, before.height());
+    EXPECT_TRUE(WaitUntil([&] { return filterBarShown() && form->FilterBox->width() == 100; }));
+    form->resize(before);
+    Browsers[1]->setFocus();
+}
+
+QWidget* OpenMenu() { return QApplication::activePopupWidget(); }
+
+std::vector<std::string> CaptionsOf(QMenu* menu) {
+    std::vector<std::string> captions;
+    for (QAction* action : menu->actions()) {
+        if (!action->isSeparator()) captions.push_back(action->text().section('\t', 0, 0).toStdString());
+    }
+    return captions;
+}
+
+// The three menus act as one bar: the arrow keys and the pointer go from one open menu to the
+// next, Esc closes them, and each showing has the items' present state.
+TEST_F(DockedBars, TheMenuBarActsAsOneBar) {
+    ASSERT_NE(MenuBar(), nullptr);
+    QMenu* file = BarMenu("FileMenu");
+    QMenu* options = BarMenu("OptionsMenu");
+    QMenu* help = BarMenu("HelpMenu");
+    ASSERT_TRUE(file != nullptr && options != nullptr && help != nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+
+    OpenFromBar(file);
+    EXPECT_EQ(CaptionsOf(file), (std::vector<std::string>{"Exit"}));
+    const struct {
+        Qt::Key key;
+        QMenu* opens;
+    } steps[] = {{Qt::Key_Right, options}, {Qt::Key_Right, help}, {Qt::Key_Right, file},
+                 {Qt::Key_Left, help},     {Qt::Key_Left, options}};
+    for (const auto& step : steps) {
+        QTest::keyClick(OpenMenu(), step.key);
+        EXPECT_TRUE(WaitUntil([&] { return OpenMenu() == step.opens; })) << step.opens->title().toStdString();
+    }
+    EXPECT_EQ(CaptionsOf(options), (std::vector<std::string>{"Hotkeys", "Switches", "Preferences", "Toolbars"}));
+
+    // The open menu has the pointer to itself, wherever the pointer is, as on a desktop.
+    const QPoint onHelp = MenuBar()->mapToGlobal(MenuBar()->actionGeometry(help->menuAction()).center());
+    QMouseEvent move(QEvent::MouseMove, OpenMenu()->mapFromGlobal(QPointF(onHelp)), QPointF(onHelp), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(OpenMenu(), &move);
+    EXPECT_TRUE(WaitUntil([&] { return OpenMenu() == help; }));
+    EXPECT_EQ(CaptionsOf(help), (std::vector<std::string>{"About...", "Online Help", "Check For Update"}));
+
+    QTest::keyClick(OpenMenu(), Qt::Key_Escape);
+    EXPECT_TRUE(WaitUntil([&] { return OpenMenu() == nullptr; }));
+    QTest::keyClick(MenuBar(), Qt::Key_Escape);  // leaves the bar
+
+    // A tool bar hidden since the last showing has lost its tick in the next one.
+    form->FavoritesToolbar->hide();
+    form->ToolbarClose(form->FavoritesToolbar);
+    OpenFromBar(options);
+    QMenu* toolbars = nullptr;
+    for (QAction* action : options->actions()) {
+        if (action->text() == "Toolbars") toolbars = action->menu();
+    }
+    ASSERT_NE(toolbars, nullptr);
+    for (QAction* action : toolbars->actions()) {
+        if (action->text() == "Favorites" || action->text() == "Layouts") {
+            EXPECT_EQ(action->isChecked(), action->text() == "Layouts") << action->text().toStdString();
+        }
+    }
+    options->close();
+    MenuBar()->setActiveAction(nullptr);
+    form->FavoritesToolbar->show();
+    form->ShowToolbarTicks();
 }
 
 TEST_F(DockedBars, HelpOpensTheOnlineHelpPageOfTheConfiguredSite) {
     RecordedWebPages recorder;
     EnvironmentOverride environment;
 
-    auto* help = form->MainMenuToolbar->findChild<QToolButton*>("HelpMenu");
+    ASSERT_NE(MenuBar(), nullptr);
+    QMenu* help = BarMenu("HelpMenu");
     ASSERT_NE(help, nullptr);
     environment.Set("KIVROFILE_UPDATE_SITE", std::nullopt);
     ChooseFromNextPopup("Online Help");
-    help->click();
+    MenuBar()->setActiveAction(help->menuAction());
+    ASSERT_TRUE(WaitUntil([&] { return recorder.opened.size() == 1; }));
     environment.Set("KIVROFILE_UPDATE_SITE", "http://127.0.0.1:8080");
     form->HelpMenuItemClick();
 

@@ -130,20 +130,44 @@ void FillMenu(QMenu& target, TMenuItem& source) {
     }
 }
 
+// False when the menu is not to show.
+bool RunOnPopup(TPopupMenu& menu) {
+    if (!menu.OnPopup) return true;
+    try {
+        menu.OnPopup(&menu);
+        return true;
+    } catch (const EAbort&) {
+        return false;
+    } catch (...) {
+        HandleException(std::current_exception());
+        return false;
+    }
+}
+
+// Removes what the last filling made: the actions, and the submenus and radio groups, which the
+// menu owns as children rather than as actions. They go later: the handler of one of them may
+// still be running, in the modal loop of a dialog it opened.
+void Empty(QMenu& shown) {
+    for (QAction* action : shown.actions()) {
+        shown.removeAction(action);
+        if (action->parent() == &shown) action->deleteLater();
+    }
+    for (QMenu* submenu : shown.findChildren<QMenu*>(Qt::FindDirectChildrenOnly)) submenu->deleteLater();
+    for (QActionGroup* group : shown.findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly)) group->deleteLater();
+}
+
 }  // namespace
 
 void ShowPopupMenu(TPopupMenu& menu, QPoint screenPoint, QWidget* parent) {
-    if (menu.OnPopup) {
-        try {
-            menu.OnPopup(&menu);
-        } catch (const EAbort&) {
-            return;
-        } catch (...) {
-            HandleException(std::current_exception());
-            return;
-        }
-    }
+    if (!RunOnPopup(menu)) return;
     QMenu shown(parent);
     FillMenu(shown, menu.Items);
     shown.exec(screenPoint);
+}
+
+void FillOnShow(QMenu& shown, TPopupMenu& menu) {
+    QObject::connect(&shown, &QMenu::aboutToShow, &shown, [&shown, &menu] {
+        Empty(shown);
+        if (RunOnPopup(menu)) FillMenu(shown, menu.Items);
+    });
 }

@@ -68,6 +68,7 @@ public:
 // Unchecks the submenu's radio items and checks the one whose Tag is `tag`, if any.
 void CheckRadioItemByTag(TMenuItem& submenu, int tag);
 
+class QMenu;
 class QPoint;
 class QWidget;
 
@@ -85,3 +86,8 @@ public:
 // Shows the menu at a screen point after its OnPopup (an EAbort there shows nothing). Shortcut
 // texts are shown beside the captions; the key dispatcher carries them out, not the menu.
 void ShowPopupMenu(TPopupMenu& menu, QPoint screenPoint, QWidget* parent);
+
+// Keeps a menu that stays (one of a menu bar) filled from the items: each time it is about to show,
+// the menu's OnPopup runs and the menu is filled anew, so it shows the items' current captions,
+// ticks and states. An EAbort from OnPopup leaves the menu empty for that showing.
+void FillOnShow(QMenu& shown, TPopupMenu& menu);

@@ -16,6 +16,7 @@
 
 #include "platform/framework/exceptions.h"
 #include "platform/framework/save_file.h"
+#include "platform/shell/terminal.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"
 #include "platform/text/percent.h"
@@ -406,10 +407,21 @@ LauncherSeam& Seam() {
     return seam;
 }
 
-bool StartForReal(const StartRequest& request) {
+// Why the desktop did not open a document: Qt hands it to xdg-open and says no more.
+std::string WhyNotOpened() {
+    const char* searchPath = std::getenv("PATH");
+    if (!FindInSearchPath("xdg-open", searchPath != nullptr ? searchPath : "")) {
+        return "xdg-open, which hands documents to the desktop's applications, is not installed";
+    }
+    return "xdg-open, which hands documents to the desktop's applications, could not be started";
+}
+
+// Empty when the start succeeded, else why it failed.
+std::string StartForReal(const StartRequest& request) {
     if (request.kind == StartRequest::Kind::Document) {
         // Encoded by us, so that a name that is not valid UTF-8 still reaches the opener byte for byte.
-        return QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(FileUri(request.target))));
+        if (QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(FileUri(request.target))))) return {};
+        return WhyNotOpened();
     }
     // Qt hands arguments over as text: a name that is not valid UTF-8 would arrive changed, and the
     // program would open some other file or none; say so instead.
@@ -421,7 +433,13 @@ bool StartForReal(const StartRequest& request) {
     }
     QStringList args;
     for (const std::string& arg : request.args) args.push_back(Decoded(arg));
-    return QProcess::startDetached(Decoded(request.target), args, Decoded(request.workingDir));
+    QProcess process;
+    process.setProgram(Decoded(request.target));
+    process.setArguments(args);
+    process.setWorkingDirectory(Decoded(request.workingDir));
+    if (process.startDetached()) return {};
+    const std::string reason = process.errorString().toStdString();
+    return reason.empty() ? "the system did not say why" : reason;
 }
 
 }  // namespace
@@ -531,10 +549,24 @@ std::vector<DesktopEntry> ApplicationsForMimeType(const std::string& mimeType) {
 }
 
 void Launch(const DesktopEntry& entry, const std::vector<std::string>& files) {
-    if (entry.type != "Application") {
-        throw Exception(Format("\"%s\" is no program.", {utf8::Sanitized(entry.fileName.empty() ? entry.name : entry.fileName)}));
+    const std::string shownName = utf8::Sanitized(entry.fileName.empty() ? entry.name : entry.fileName);
+    if (entry.type != "Application") throw Exception(Format("\"%s\" is no program.", {shownName}));
+    std::vector<std::vector<std::string>> lines = ExpandExec(entry, files);
+    // A terminal program started on its own has no terminal to show itself in, and ends unseen.
+    if (entry.terminal) {
+        const char* searchPath = std::getenv("PATH");
+        for (std::vector<std::string>& line : lines) {
+            std::optional<std::vector<std::string>> inTerminal =
+                CommandInTerminal(line, searchPath != nullptr ? searchPath : "");
+            if (!inTerminal) {
+                throw Exception(Format("\"%s\" runs in a terminal, and no terminal that can run it is installed (%s).",
+                                       {utf8::Sanitized(entry.name.empty() ? entry.fileName : entry.name),
+                                        TerminalsThatRunPrograms()}));
+            }
+            line = std::move(*inTerminal);
+        }
     }
-    for (std::vector<std::string>& line : ExpandExec(entry, files)) {
+    for (std::vector<std::string>& line : lines) {
         StartRequest request;
         request.target = std::move(line.front());
         request.args.assign(std::make_move_iterator(line.begin() + 1), std::make_move_iterator(line.end()));
@@ -544,10 +576,17 @@ void Launch(const DesktopEntry& entry, const std::vector<std::string>& files) {
 }
 
 void StartDetached(const StartRequest& request) {
-    const bool started = Seam() ? Seam()(request) : StartForReal(request);
-    if (started) return;
+    std::string reason;
+    if (Seam()) {
+        if (Seam()(request)) return;
+    } else {
+        reason = StartForReal(request);
+        if (reason.empty()) return;
+    }
     const bool document = request.kind == StartRequest::Kind::Document;
-    throw Exception(Format(document ? "Cannot open \"%s\"." : "Cannot start \"%s\".", {utf8::Sanitized(request.target)}));
+    const std::string target = utf8::Sanitized(request.target);
+    if (reason.empty()) throw Exception(Format(document ? "Cannot open \"%s\"." : "Cannot start \"%s\".", {target}));
+    throw Exception(Format(document ? "Cannot open \"%s\": %s." : "Cannot start \"%s\": %s.", {target, reason}));
 }
 
 void SetLauncherSeam(LauncherSeam seam) { Seam() = std::move(seam); }

@@ -52,8 +52,9 @@ std::vector<std::vector<std::string>> ExpandExec(const DesktopEntry& entry, cons
 std::vector<DesktopEntry> ApplicationsForMimeType(const std::string& mimeType);
 
 // Starts the entry's program detached, with the files (see ExpandExec), in the entry's working
-// folder when it names one. Raises Exception when the entry is no application or a start fails.
-// Terminal programs are started as they are, without a terminal around them.
+// folder when it names one. A program whose entry asks for a terminal runs inside the user's
+// terminal (see CommandInTerminal). Raises Exception when the entry is no application, when it
+// needs a terminal and none is installed (before anything starts), or when a start fails.
 void Launch(const DesktopEntry& entry, const std::vector<std::string>& files);
 
 // One start of a program, or the opening of a document with the desktop's default program.
@@ -65,8 +66,8 @@ struct StartRequest {
     std::string workingDir;  // empty: the program's own
 };
 
-// Starts the request detached. Raises Exception naming the program or document when it fails,
-// and when a program's name, folder or argument is not valid UTF-8 (it could not be passed on
+// Starts the request detached. Raises Exception naming the program or document, and why, when it
+// fails, and when a program's name, folder or argument is not valid UTF-8 (it could not be passed on
 // unchanged). Documents are opened by their exact bytes.
 void StartDetached(const StartRequest& request);
 

@@ -10,9 +10,24 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 9> kTerminals = {
-    "x-terminal-emulator", "gnome-terminal", "konsole",    "xfce4-terminal", "mate-terminal",
-    "lxterminal",          "qterminal",      "terminator", "xterm"};
+struct KnownTerminal {
+    std::string_view program;
+    // The option after which the rest of the command line is the program to run and its
+    // arguments, one by one; empty when the terminal has none.
+    std::string_view runOption;
+};
+
+// Debian's policy for x-terminal-emulator asks "-e" to take the program and its arguments as they
+// are; lxterminal and qterminal read one command text instead.
+constexpr std::array<KnownTerminal, 9> kTerminals = {{{"x-terminal-emulator", "-e"},
+                                                     {"gnome-terminal", "--"},
+                                                     {"konsole", "-e"},
+                                                     {"xfce4-terminal", "-x"},
+                                                     {"mate-terminal", "-x"},
+                                                     {"lxterminal", ""},
+                                                     {"qterminal", ""},
+                                                     {"terminator", "-x"},
+                                                     {"xterm", "-e"}}};
 
 bool IsExecutableFile(const std::string& fileName) {
     struct stat info {};
@@ -34,10 +49,33 @@ std::optional<std::string> FindInSearchPath(std::string_view program, std::strin
 }
 
 std::optional<std::string> FindTerminal(std::string_view searchPath) {
-    for (const std::string_view terminal : kTerminals) {
-        if (auto found = FindInSearchPath(terminal, searchPath)) return found;
+    for (const KnownTerminal& terminal : kTerminals) {
+        if (auto found = FindInSearchPath(terminal.program, searchPath)) return found;
     }
     return std::nullopt;
+}
+
+std::optional<std::vector<std::string>> CommandInTerminal(const std::vector<std::string>& command,
+                                                          std::string_view searchPath) {
+    for (const KnownTerminal& terminal : kTerminals) {
+        if (terminal.runOption.empty()) continue;
+        std::optional<std::string> found = FindInSearchPath(terminal.program, searchPath);
+        if (!found) continue;
+        std::vector<std::string> line{std::move(*found), std::string(terminal.runOption)};
+        line.insert(line.end(), command.begin(), command.end());
+        return line;
+    }
+    return std::nullopt;
+}
+
+std::string TerminalsThatRunPrograms() {
+    std::string names;
+    for (const KnownTerminal& terminal : kTerminals) {
+        if (terminal.runOption.empty()) continue;
+        if (!names.empty()) names += ", ";
+        names += terminal.program;
+    }
+    return names;
 }
 
 bool OpenTerminalIn(const std::string& folder) {

@@ -24,9 +24,12 @@
 #include "platform/shell/file_clipboard.h"
 #include "platform/shell/shell_item.h"
 #include "platform/shell/trash.h"
+#include "support/environment_override.h"
 #include "support/next_popup.h"
+#include "support/recorded_starts.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
+#include "support/xdg_tree.h"
 
 namespace {
 
@@ -426,6 +429,64 @@ TEST_F(PaneFiles, TheItemMenuOffersWhatTheSelectionAllows) {
     EXPECT_FALSE(intoFolder["Paste"]);
     PutFilesOnClipboard({folder / "a.txt"}, false);
     EXPECT_TRUE(menuFor({"sub"})["Paste"]);
+}
+
+// Open With > an application of the file's type, from the item menu; an application that runs in
+// a terminal is handed to the user's terminal, and without one the user is told.
+TEST_F(PaneFiles, OpenWithRunsTerminalProgramsInTheUsersTerminal) {
+    XdgTree xdg;
+    // The system's folder stays last: the MIME database that names the file's type lives there, and
+    // Qt looks for it again now and then (the fixture's entry comes first under the same name).
+    xdg.SetEnv("XDG_DATA_DIRS", std::string(std::getenv("XDG_DATA_DIRS")) + ":/usr/share");
+    xdg.Write("system-data/applications/vim.desktop",
+              "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\nTerminal=true\nMimeType=text/plain;\n");
+    TempFolder bin;
+    WriteTextFile(bin / "x-terminal-emulator", "#!/bin/sh\n");
+    std::filesystem::permissions(bin / "x-terminal-emulator", std::filesystem::perms::owner_all);
+    EnvironmentOverride environment;
+    environment.Set("PATH", bin.Path());
+    const std::string name = "note 1; \"$HOME\" 'x'.txt";
+    WriteTextFile(folder / name, "text");
+    Browse(folder.Path());
+    RecordedStarts starts;
+
+    std::string seen;  // what the menus offered, for a failure's message
+    const auto openWithVim = [&] {
+        Select({name});
+        bool chosen = false;
+        seen.clear();
+        OnNextPopup([&](QMenu* menu) {
+            for (QAction* action : menu->actions()) {
+                seen += action->text().toStdString() + ";";
+                if (action->text() != "Open With" || action->menu() == nullptr) continue;
+                emit action->menu()->aboutToShow();  // fills it
+                for (QAction* application : action->menu()->actions()) {
+                    seen += "[" + application->text().toStdString() + "]";
+                    if (application->text() != "Vim") continue;
+                    menu->close();
+                    application->trigger();
+                    chosen = true;
+                    return;
+                }
+            }
+            menu->close();
+        });
+        pane.FileActions().ShowItemMenu(pane.mapToGlobal(QPoint(10, 10)));
+        return chosen;
+    };
+
+    ASSERT_TRUE(openWithVim()) << seen;
+    ASSERT_EQ(starts.requests.size(), 1u);
+    EXPECT_EQ(starts.requests[0].target, bin / "x-terminal-emulator");
+    EXPECT_EQ(starts.requests[0].args, (std::vector<std::string>{"-e", "vim", folder / name}));
+    EXPECT_TRUE(questions.empty());
+
+    std::filesystem::remove(bin / "x-terminal-emulator");
+    starts.requests.clear();
+    ASSERT_TRUE(openWithVim()) << seen;
+    EXPECT_TRUE(starts.requests.empty());
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find("\"Vim\" runs in a terminal, and no terminal"), std::string::npos) << questions[0];
 }
 
 }  // namespace

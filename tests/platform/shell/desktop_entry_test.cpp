@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "platform/framework/exceptions.h"
+#include "support/environment_override.h"
 #include "support/recorded_starts.h"
 #include "support/temp_folder.h"
 #include "support/xdg_tree.h"
@@ -212,7 +214,6 @@ TEST(Launch, StartsTheCommandWithTheFilesInTheEntrysFolder) {
     RecordedStarts starts;
     DesktopEntry entry = EntryWithExec("viewer --single %f");
     entry.path = "/work/dir";
-    entry.terminal = true;
     Launch(entry, {kBlank, kShell});
     ASSERT_EQ(starts.requests.size(), 2u);
     for (std::size_t i = 0; i < 2; ++i) {
@@ -250,6 +251,125 @@ TEST(Launch, NamesThatCannotBePassedUnchangedAreRefusedBeforeAnythingStarts) {
             ADD_FAILURE() << "started " << request.target;
         } catch (const Exception& error) {
             EXPECT_NE(error.Message().find("not valid UTF-8"), std::string::npos) << error.Message();
+        }
+    }
+}
+
+// A terminal that only writes down the arguments it was given, each ended by a NUL.
+void MakeRecordingTerminal(const std::string& fileName) {
+    WriteTextFile(fileName, "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$0.args.tmp\" && mv \"$0.args.tmp\" \"$0.args\"\n");
+    std::filesystem::permissions(fileName, std::filesystem::perms::owner_all);
+}
+
+std::vector<std::string> RecordedArguments(const std::string& terminal) {
+    const std::string text = ReadTextFile(terminal + ".args");
+    std::vector<std::string> args;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = text.find('\0', start);
+        args.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
+}
+
+// Each terminal takes the program and its arguments after its own option; the file names reach the
+// program unchanged, one file per start where the command takes one.
+TEST(Launch, TerminalProgramsRunInsideTheUsersTerminal) {
+    struct Case {
+        std::vector<const char*> installed;
+        const char* used;
+        const char* option;
+    };
+    const Case cases[] = {
+        {{"xterm", "konsole", "x-terminal-emulator"}, "x-terminal-emulator", "-e"},
+        {{"xterm", "gnome-terminal"}, "gnome-terminal", "--"},
+        {{"xterm", "konsole"}, "konsole", "-e"},
+        {{"xfce4-terminal"}, "xfce4-terminal", "-x"},
+        {{"mate-terminal"}, "mate-terminal", "-x"},
+        {{"terminator"}, "terminator", "-x"},
+        {{"lxterminal", "qterminal", "xterm"}, "xterm", "-e"},  // the first two read one command text
+    };
+    DesktopEntry vim = EntryWithExec("vim -p %f");
+    vim.name = "Vim";
+    vim.terminal = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.used);
+        TempFolder bin;
+        for (const char* program : c.installed) MakeRecordingTerminal(bin / program);
+        EnvironmentOverride environment;
+        environment.Set("PATH", bin.Path());
+        RecordedStarts starts;
+        Launch(vim, {kQuote, kShell});
+        ASSERT_EQ(starts.requests.size(), 2u);
+        EXPECT_EQ(starts.requests[0].target, bin / c.used);
+        EXPECT_EQ(starts.requests[0].args, (std::vector<std::string>{c.option, "vim", "-p", kQuote}));
+        EXPECT_EQ(starts.requests[1].target, bin / c.used);
+        EXPECT_EQ(starts.requests[1].args, (std::vector<std::string>{c.option, "vim", "-p", kShell}));
+    }
+}
+
+TEST(Launch, ATerminalProgramWithoutATerminalIsToldAndNothingStarts) {
+    TempFolder bin;
+    MakeRecordingTerminal(bin / "lxterminal");
+    EnvironmentOverride environment;
+    environment.Set("PATH", bin.Path());
+    RecordedStarts starts;
+    DesktopEntry vim = EntryWithExec("vim %f");
+    vim.name = "Vim";
+    vim.terminal = true;
+    try {
+        Launch(vim, {kBlank, kQuote});
+        ADD_FAILURE() << "launched without a terminal";
+    } catch (const Exception& error) {
+        EXPECT_NE(error.Message().find("\"Vim\" runs in a terminal"), std::string::npos) << error.Message();
+        EXPECT_NE(error.Message().find("x-terminal-emulator"), std::string::npos) << error.Message();
+    }
+    EXPECT_TRUE(starts.requests.empty());
+}
+
+// For real: no shell stands between the program and its arguments.
+TEST(Launch, TheTerminalReceivesTheFileNamesUnchanged) {
+    TempFolder bin;
+    MakeRecordingTerminal(bin / "x-terminal-emulator");
+    EnvironmentOverride environment;
+    environment.Set("PATH", bin.Path() + ":/usr/bin:/bin");
+    DesktopEntry vim = EntryWithExec("vim %F");
+    vim.terminal = true;
+    Launch(vim, {kBlank, kQuote, kShell, kNewline});
+    ASSERT_TRUE(WaitUntil([&] { return Exists(bin / "x-terminal-emulator.args"); }));
+    EXPECT_EQ(RecordedArguments(bin / "x-terminal-emulator"),
+              (std::vector<std::string>{"-e", "vim", kBlank, kQuote, kShell, kNewline}));
+}
+
+// What went wrong is told, not only that something did.
+TEST(StartDetached, AFailedStartSaysWhy) {
+    TempFolder empty;
+    EnvironmentOverride environment;
+    environment.Set("PATH", empty.Path());
+    struct Case {
+        StartRequest request;
+        std::string told;
+    };
+    const Case cases[] = {
+        {{StartRequest::Kind::Program, empty / "viewer", {kBlank}, ""},
+         "Cannot start \"" + (empty / "viewer") + "\": "},
+        {{StartRequest::Kind::Document, empty / "note1.txt", {}, ""},
+         "Cannot open \"" + (empty / "note1.txt") + "\": xdg-open, which hands documents to the desktop's "
+         "applications, is not installed."},
+    };
+    for (const Case& c : cases) {
+        try {
+            StartDetached(c.request);
+            ADD_FAILURE() << "started " << c.request.target;
+        } catch (const Exception& error) {
+            // The system's own reason follows the name of a program that did not start.
+            if (c.told.ends_with(": ")) {
+                EXPECT_TRUE(error.Message().starts_with(c.told)) << error.Message();
+                EXPECT_GT(error.Message().size(), c.told.size() + 1) << error.Message();
+                EXPECT_TRUE(error.Message().ends_with(".")) << error.Message();
+            } else {
+                EXPECT_EQ(error.Message(), c.told);
+            }
         }
     }
 }
