@@ -6,7 +6,8 @@
 #include "support/temp_folder.h"
 
 // A temporary HOME with two data folders (the user's and the system's) and two configuration
-// folders, so that the installed applications and the MIME associations are the test's own.
+// folders, so that the installed applications and the MIME associations are the test's own; the
+// machine's file types stay known.
 class XdgTree {
 public:
     XdgTree();

@@ -82,7 +82,11 @@ void TApplication::Terminate() {
     QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
-int TApplication::Run() { return exec(); }
+int TApplication::Run() {
+    const int exitCode = exec();
+    terminated_ = false;  // the loop has ended: one run later starts unasked to end
+    return exitCode;
+}
 
 void TApplication::ProcessMessages() { processEvents(); }
 

@@ -27,7 +27,7 @@ public:
     void Terminate();
     bool Terminated() const { return terminated_; }
 
-    // Runs the message loop until Terminate; returns the exit code.
+    // Runs the message loop until Terminate, which it then forgets; returns the exit code.
     int Run();
     void ProcessMessages();
 

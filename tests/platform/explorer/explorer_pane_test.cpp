@@ -261,7 +261,7 @@ TEST_F(ExplorerPane, EnterOpensFoldersHereAndFilesWithTheirApplication) {
         SCOPED_TRACE(name);
         starts.requests.clear();
         pressEnterOn(name);
-        ASSERT_EQ(starts.requests.size(), 1u);
+        ASSERT_EQ(starts.requests.size(), 1u) << (messages.texts.empty() ? "" : messages.texts.back());
         EXPECT_EQ(starts.requests[0].kind, StartRequest::Kind::Document);
         EXPECT_EQ(starts.requests[0].target, folder / name);
     }

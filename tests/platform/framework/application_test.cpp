@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QEventLoop>
 #include <QTimer>
 #include <stdexcept>
 
@@ -124,6 +125,24 @@ TEST(Application, TerminateFromAHandlerEndsTheLoop) {
     QTimer::singleShot(0, [] { Application->Terminate(); });
     LoopWatchdog watchdog;
     EXPECT_EQ(Application->Run(), 0);
+    EXPECT_FALSE(Application->Terminated());  // the ended loop forgets it was asked to end
+}
+
+// The end of the session terminates the program without a loop to end in a test: the exit runs in
+// the waits of the test, and would stay in force for the tests after it.
+TEST(Application, TerminatedOutsideTheLoop) {
+    Application->Terminate();
+    ProcessEventsFor(20);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+// Runs after the test above: its nested loops still run, as the menus and dialogs need them to.
+TEST(Application, NestedLoopsRunInTheTestAfterATermination) {
+    EXPECT_FALSE(Application->Terminated());
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&loop] { loop.exit(7); });
+    LoopWatchdog watchdog;
+    EXPECT_EQ(loop.exec(), 7);
 }
 
 }  // namespace

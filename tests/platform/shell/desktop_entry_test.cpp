@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStandardPaths>
+
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -208,6 +210,17 @@ TEST(ApplicationsForMimeType, TheUsersChoicesOutrankTheSystems) {
                "[Removed Associations]\ntext/plain=three.desktop;\n");
 
     EXPECT_EQ(IdsFor("text/plain"), (std::vector<std::string>{"one.desktop", "two.desktop"}));
+}
+
+// Qt looks for its file-type database in the data folders again every few seconds: inside the
+// test's tree it must still find the machine's, or a file opened then has no type at all.
+TEST(ApplicationsForMimeType, TheTestsTreeKeepsTheMachinesFileTypes) {
+    const auto typeDatabase = [] {
+        return QStandardPaths::locate(QStandardPaths::GenericDataLocation, "mime", QStandardPaths::LocateDirectory);
+    };
+    if (typeDatabase().isEmpty()) GTEST_SKIP() << "the machine has no file-type database";
+    XdgTree tree;
+    EXPECT_FALSE(typeDatabase().isEmpty());
 }
 
 TEST(Launch, StartsTheCommandWithTheFilesInTheEntrysFolder) {
