@@ -435,9 +435,6 @@ TEST_F(PaneFiles, TheItemMenuOffersWhatTheSelectionAllows) {
 // a terminal is handed to the user's terminal, and without one the user is told.
 TEST_F(PaneFiles, OpenWithRunsTerminalProgramsInTheUsersTerminal) {
     XdgTree xdg;
-    // The system's folder stays last: the MIME database that names the file's type lives there, and
-    // Qt looks for it again now and then (the fixture's entry comes first under the same name).
-    xdg.SetEnv("XDG_DATA_DIRS", std::string(std::getenv("XDG_DATA_DIRS")) + ":/usr/share");
     xdg.Write("system-data/applications/vim.desktop",
               "[Desktop Entry]\nType=Application\nName=Vim\nExec=vim %F\nTerminal=true\nMimeType=text/plain;\n");
     TempFolder bin;
