@@ -100,7 +100,10 @@ void CheckXmlFile(std::vector<std::string>& problems, const std::string& fileNam
 void ShowStartTabFolder(TForm1& form) {
     const int selected = form.TabSet->TabIndex();
     if (selected < 0) return;
-    form.PathBox->SetPath(form.TabSet->FullPaths()[static_cast<std::size_t>(selected)]);
+    const auto tabFolder = [&] { return form.TabSet->FullPaths()[static_cast<std::size_t>(selected)]; };
+    // The pane reaching the folder rewrites the tab through the path box already.
+    form.PathBox->SetPath(tabFolder());
+    if (tabFolder() == form.PathBox->Path()) return;
     if (const TNamespace* shown = form.PathBox->SelectedNamespace()) form.PathBoxPathChange(form.PathBox, *shown);
 }
 

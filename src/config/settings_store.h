@@ -107,5 +107,5 @@ int ToolbarBoxWidth(const QWidget& box);
 void SetToolbarBoxWidth(QWidget& box, int width);
 // Lets the box be drawn narrower than its width, down to `narrowest`, where its tool bar is short
 // of room; its width stays the one set (and kept in settings.xml). The box's size hint must ask
-// for its maximum width.
+// for its maximum width (TNarrowingBox).
 void AllowNarrowerToolbarBox(QWidget& box, int narrowest);

@@ -17,6 +17,7 @@
 #include "config/settings_store.h"
 #include "dialogs/resize_toolbar.h"
 #include "platform/docking/dock_rules.h"
+#include "platform/docking/narrowing_box.h"
 #include "platform/docking/wrap_box.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
@@ -39,18 +40,6 @@ constexpr int kPaneMinWidth = 50;
 // the narrowest window: room for a filter, and for the end of a path.
 constexpr int kFilterBoxNarrowest = 48;
 constexpr int kPathBoxNarrowest = 150;
-
-// A box that asks for its whole width where there is room and makes do with less where there is
-// not, down to its minimum width.
-class TNarrowingComboBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    QSize sizeHint() const override {
-        QSize size = QComboBox::sizeHint();
-        if (maximumWidth() < QWIDGETSIZE_MAX) size.setWidth(maximumWidth());
-        return size;
-    }
-};
 
 bool ListHoldsText(const QComboBox* box) {
     const std::string text = box->currentText().toStdString();
@@ -149,7 +138,7 @@ void TForm1::MakeToolbars() {
     auto* filterBodyLayout = new QHBoxLayout(filterBody);
     filterBodyLayout->setContentsMargins(0, 0, 0, 0);
     filterBodyLayout->setSpacing(2);
-    FilterBox = new TNarrowingComboBox(filterBody);
+    FilterBox = new TNarrowingBox<QComboBox>(filterBody);
     FilterBox->setEditable(true);
     AllowNarrowerToolbarBox(*FilterBox, kFilterBoxNarrowest);
     SetToolbarBoxWidth(*FilterBox, 100);
@@ -162,7 +151,7 @@ void TForm1::MakeToolbars() {
     PathToolbar = toolbar("PathToolbar", "Explorer Path Toolbar", Qt::TopToolBarArea, kTopOrBottom);
     auto* pathContents = new TWrapBox(*this, *PathToolbar);
     PathToolbarCaption = Caption(pathContents, "Path ");
-    PathBox = new TVirtualExplorerCombobox(pathContents);
+    PathBox = new TNarrowingBox<TVirtualExplorerCombobox>(pathContents);
     AllowNarrowerToolbarBox(*PathBox, kPathBoxNarrowest);
     SetToolbarBoxWidth(*PathBox, 285);
     pathContents->SetParts(PathToolbarCaption, PathBox);

@@ -1,9 +1,8 @@
 #include "window/tray_icon.h"
 
-#include <QApplication>
-
 #include "config/app_manager.h"
 #include "config/settings_store.h"
+#include "platform/framework/application.h"
 #include "platform/framework/taskbar_button.h"
 #include "window/main_form.h"
 
@@ -120,7 +119,7 @@ void TTrayIcon::BringToFront() {
     if (form.isMinimized()) form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
     form.show();
     form.raise();
-    QWidget* front = QApplication::activeModalWidget();
+    QWidget* front = Application->WindowInFront();
     if (front == nullptr) front = &form;
     if (front != &form) {
         if (front->isMinimized()) front->setWindowState(front->windowState() & ~Qt::WindowMinimized);

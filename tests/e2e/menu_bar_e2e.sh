@@ -18,37 +18,30 @@ on_failure() { import -window root "$shots/menu_bar-failed.png"; }
 start_program "$work/tree"
 activate_main_window
 
-# Waits until the menu with this title is the one shown, and no other menu of the bar is.
-#   expect_open File|Options|Help
-expect_open() {
+# The titles of the bar's menus now shown, one a line.
+open_menus() {
     local menu
-    for _ in $(seq 100); do
-        if xdotool search --onlyvisible --name "^$1\$" > /dev/null 2>&1; then
-            local others=0
-            for menu in File Options Help; do
-                [ "$menu" = "$1" ] && continue
-                if xdotool search --onlyvisible --name "^$menu\$" > /dev/null 2>&1; then others=1; fi
-            done
-            [ "$others" -eq 0 ] && return 0
-        fi
-        sleep 0.05
+    for menu in File Options Help; do
+        if xdotool search --onlyvisible --name "^$menu\$" > /dev/null 2>&1; then echo "$menu"; fi
     done
-    fail "the $1 menu was not the one open"
 }
 
-# Waits until no menu of the bar is shown.
-expect_none_open() {
-    local menu open
+# Waits until the menus shown are exactly these (none for an empty text), or fails with the message.
+#   expect_menus_shown TITLES MESSAGE
+expect_menus_shown() {
     for _ in $(seq 100); do
-        open=0
-        for menu in File Options Help; do
-            if xdotool search --onlyvisible --name "^$menu\$" > /dev/null 2>&1; then open=1; fi
-        done
-        [ "$open" -eq 0 ] && return 0
+        [ "$(open_menus)" = "$1" ] && return 0
         sleep 0.05
     done
-    fail "a menu stayed open"
+    fail "$2"
 }
+
+# Waits until the menu with this title is the one shown, and no other menu of the bar is.
+#   expect_open File|Options|Help
+expect_open() { expect_menus_shown "$1" "the $1 menu was not the one open"; }
+
+# Waits until no menu of the bar is shown.
+expect_none_open() { expect_menus_shown "" "a menu stayed open"; }
 
 # With File open, the pointer moved onto Options opens Options in its place: the keys then choose
 # from it, and its first item, Hotkeys, opens its dialog (not File's Exit).

@@ -422,8 +422,12 @@ QSize TVirtualExplorerEasyListview::CellSize() const {
 void TVirtualExplorerEasyListview::Relayout() {
     std::vector<TLayoutGroup> groups;
     const bool sideways = style_ == elsList || style_ == elsFilmStrip;
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics boldMetrics(bold);
     for (const TGroup& group : order_.Groups()) {
-        groups.push_back({group.firstRow, group.rowCount, group.collapsed, sideways ? GroupHeaderWidth(group) : 0});
+        groups.push_back(
+            {group.firstRow, group.rowCount, group.collapsed, sideways ? GroupHeaderWidth(group, boldMetrics) : 0});
     }
     const int groupHeader = fontMetrics().height() + 2 * kMargin + 2;
     layout_.Arrange(static_cast<TEasyListStyle>(style_), CellSize(), groupHeader, viewport()->size(),
@@ -1012,10 +1016,8 @@ QString TVirtualExplorerEasyListview::GroupHeaderText(const TGroup& group) const
 }
 
 // The arrow, the bold caption and the margins around them, as PaintGroupHeader places them.
-int TVirtualExplorerEasyListview::GroupHeaderWidth(const TGroup& group) const {
-    QFont bold = font();
-    bold.setBold(true);
-    return 2 * kMargin + 12 + QFontMetrics(bold).horizontalAdvance(GroupHeaderText(group)) + kMargin + 2;
+int TVirtualExplorerEasyListview::GroupHeaderWidth(const TGroup& group, const QFontMetrics& bold) const {
+    return 2 * kMargin + 12 + bold.horizontalAdvance(GroupHeaderText(group)) + kMargin + 2;
 }
 
 void TVirtualExplorerEasyListview::PaintGroupHeader(QPainter& painter, int group, const QRect& rect) {

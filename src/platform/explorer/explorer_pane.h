@@ -24,6 +24,7 @@
 #include "platform/explorer/view_state_storage.h"
 #include "platform/framework/input.h"
 
+class QFontMetrics;
 class QHeaderView;
 class QLineEdit;
 class QTimer;
@@ -279,7 +280,8 @@ private:
     void PaintDetailsRow(QPainter& painter, const TNamespace& item, const QRect& rect);
     void PaintGroupHeader(QPainter& painter, int group, const QRect& rect);
     QString GroupHeaderText(const TGroup& group) const;
-    int GroupHeaderWidth(const TGroup& group) const;
+    // `bold`: the metrics of the pane's font in bold, as the caption is drawn.
+    int GroupHeaderWidth(const TGroup& group, const QFontMetrics& bold) const;
 
     void CommitEdit();
     void CancelEdit();

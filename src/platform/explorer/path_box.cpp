@@ -376,12 +376,6 @@ TVirtualExplorerCombobox::TVirtualExplorerCombobox(QWidget* parent)
     connect(edit_, &QLineEdit::textEdited, this, [this](const QString& text) { RequestCompletions(text); });
 }
 
-QSize TVirtualExplorerCombobox::sizeHint() const {
-    QSize size = QWidget::sizeHint();
-    if (maximumWidth() < QWIDGETSIZE_MAX) size.setWidth(maximumWidth());
-    return size;
-}
-
 TVirtualExplorerCombobox::~TVirtualExplorerCombobox() {
     if (completionCancel_) *completionCancel_ = true;
     self_.reset();

@@ -39,10 +39,6 @@ public:
     explicit TVirtualExplorerCombobox(QWidget* parent = nullptr);
     ~TVirtualExplorerCombobox() override;
 
-    // A box given a maximum width asks for all of it, and makes do with less, down to its minimum
-    // width, where its tool bar is short of room.
-    QSize sizeHint() const override;
-
     int Tag = 0;
 
     // Each time the box gets another folder: the linked pane showed one, or the box itself was

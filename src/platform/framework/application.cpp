@@ -110,9 +110,13 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     }
 }
 
+QWidget* TApplication::WindowInFront() const {
+    QWidget* modal = activeModalWidget();
+    return modal != nullptr ? modal : MainForm.data();
+}
+
 void TApplication::ActivateWindowInFront() {
-    QWidget* front = activeModalWidget();
-    if (front == nullptr) front = MainForm;
+    QWidget* front = WindowInFront();
     if (front == nullptr || !front->isVisible() || front->isMinimized()) return;
     front->activateWindow();
 }

@@ -37,6 +37,8 @@ public:
     // The program's main window: its minimise is the application's, and it takes the keyboard
     // back when a window of the program in front of it closes.
     QPointer<QWidget> MainForm;
+    // The window the keyboard belongs to: the innermost open modal window, else the main window.
+    QWidget* WindowInFront() const;
     // Runs when the main window has been minimised, after the minimise is done. Not while a modal
     // window is open: then the window manager minimised the main window along with it.
     std::function<void()> OnMinimize;

@@ -409,8 +409,7 @@ LauncherSeam& Seam() {
 
 // Why the desktop did not open a document: Qt hands it to xdg-open and says no more.
 std::string WhyNotOpened() {
-    const char* searchPath = std::getenv("PATH");
-    if (!FindInSearchPath("xdg-open", searchPath != nullptr ? searchPath : "")) {
+    if (!FindInSearchPath("xdg-open", ProcessSearchPath())) {
         return "xdg-open, which hands documents to the desktop's applications, is not installed";
     }
     return "xdg-open, which hands documents to the desktop's applications, could not be started";
@@ -554,10 +553,8 @@ void Launch(const DesktopEntry& entry, const std::vector<std::string>& files) {
     std::vector<std::vector<std::string>> lines = ExpandExec(entry, files);
     // A terminal program started on its own has no terminal to show itself in, and ends unseen.
     if (entry.terminal) {
-        const char* searchPath = std::getenv("PATH");
         for (std::vector<std::string>& line : lines) {
-            std::optional<std::vector<std::string>> inTerminal =
-                CommandInTerminal(line, searchPath != nullptr ? searchPath : "");
+            std::optional<std::vector<std::string>> inTerminal = CommandInTerminal(line, ProcessSearchPath());
             if (!inTerminal) {
                 throw Exception(Format("\"%s\" runs in a terminal, and no terminal that can run it is installed (%s).",
                                        {utf8::Sanitized(entry.name.empty() ? entry.fileName : entry.name),

@@ -78,9 +78,13 @@ std::string TerminalsThatRunPrograms() {
     return names;
 }
 
-bool OpenTerminalIn(const std::string& folder) {
+std::string_view ProcessSearchPath() {
     const char* searchPath = std::getenv("PATH");
-    const std::optional<std::string> terminal = FindTerminal(searchPath != nullptr ? searchPath : "");
+    return searchPath != nullptr ? searchPath : "";
+}
+
+bool OpenTerminalIn(const std::string& folder) {
+    const std::optional<std::string> terminal = FindTerminal(ProcessSearchPath());
     if (!terminal) return false;
     StartRequest request;
     request.target = *terminal;

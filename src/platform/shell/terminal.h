@@ -13,6 +13,9 @@
 // or nothing.
 std::optional<std::string> FindInSearchPath(std::string_view program, std::string_view searchPath);
 
+// This process's search path (PATH), empty when it has none.
+std::string_view ProcessSearchPath();
+
 // Debian's choice (x-terminal-emulator), else the first installed of the common terminals.
 std::optional<std::string> FindTerminal(std::string_view searchPath);
 
