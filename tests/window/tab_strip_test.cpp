@@ -207,6 +207,34 @@ TEST_F(TabStrip, UserClicksRaiseChangingThenChangeAndClicks) {
     }
 }
 
+// Tabs changed in an update are placed when it ends, nested or not; a place asked for meanwhile
+// (a drag handler's tab under the pointer) already counts the new tabs.
+TEST_F(TabStrip, AnUpdatePlacesItsTabsWhenAskedAndAtItsEnd) {
+    strip.resize(260, 300);
+    strip.show();
+    const auto tabAtCenterOf = [this](int index) {
+        const QPoint center = strip.TabRect(index).center();
+        return strip.IndexOfTabAt(center.x(), center.y());
+    };
+    {
+        const TTabUpdate outer(strip);
+        {
+            const TTabUpdate inner(strip);
+            Add({"first folder", "second folder", "third folder"});
+        }
+        EXPECT_EQ(tabAtCenterOf(2), 2);
+        Add({"fourth folder", "fifth folder", "sixth folder", "seventh folder"});
+        strip.SetCaption(0, "the first folder with a longer caption");
+    }
+    const int height = strip.TabArea()->height();
+    EXPECT_EQ(height, strip.TabRect(6).bottom() + 1 - strip.TabArea()->y());
+    EXPECT_GT(strip.TabRect(6).top(), strip.TabRect(0).top());
+    EXPECT_GT(strip.TabRect(0).width(), strip.TabRect(1).width());
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(tabAtCenterOf(i), i);
+    EXPECT_EQ(strip.TabIndex(), 0);
+    EXPECT_TRUE(changes.empty());
+}
+
 // Counts the tab measurements asked of the style: each caption's width comes from there.
 class CountingStyle : public QProxyStyle {
 public:
