@@ -150,9 +150,14 @@ bool TTabLayout::LoadLayout(const std::string& fileName, std::string_view name, 
         if (IsElement(child.get(), kLayout) && NameMatches(child.get(), name)) found = child.get();
     }
     if (found == nullptr) return false;
-    tabs->ClearAllTabs();
-    for (const auto& tab : found->Children()) {
-        if (IsElement(tab.get(), kTab)) AppendStoredTab(tabs, tab.get());
+    {
+        // Placed once when all are in: placing the strip again for each tab costs the square of
+        // their number.
+        const TTabUpdate update(*tabs);
+        tabs->ClearAllTabs();
+        for (const auto& tab : found->Children()) {
+            if (IsElement(tab.get(), kTab)) AppendStoredTab(tabs, tab.get());
+        }
     }
     SelectAfterLoad(tabs);
     return true;
@@ -196,6 +201,7 @@ bool TTabFavorites::OpenFavorite(const std::string& fileName, std::string_view n
     const std::unique_ptr<TXMLNode> root = ReadUsable(fileName, kFavoritesRoot);
     if (root == nullptr) return false;
     bool found = false;
+    const TTabUpdate update(*tabs);
     for (const auto& child : root->Children()) {
         if (!IsElement(child.get(), kFavorite) || !NameMatches(child.get(), name)) continue;
         AppendStoredTab(tabs, child.get());

@@ -159,6 +159,7 @@ void TDblClickTabControl::SetShowLongPaths(bool value) {
 
 void TDblClickTabControl::SetShowLongPathsForce(bool value) {
     showLongPaths_ = value;
+    const TTabUpdate update(*this);
     for (int i = 0; i < TabCount(); ++i) {
         const std::size_t index = static_cast<std::size_t>(i);
         SetCaption(i, CaptionFor(shortPaths_[index], fullPaths_[index]));

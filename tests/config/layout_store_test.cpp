@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <sys/resource.h>
@@ -123,6 +124,39 @@ TEST_F(LayoutFiles, LoadingReplacesTheTabsWithTheLastLayoutOfTheName) {
     ASSERT_TRUE(layoutStore.LoadLayout(layouts, "none", &tabs.strip));
     EXPECT_EQ(tabs.strip.TabCount(), 0);
     EXPECT_EQ(tabs.strip.TabIndex(), -1);
+}
+
+// A layout's tabs are placed together once they are all in: each must end where it would stand
+// had it been added alone, in as many lines as the strip's width asks, and answer clicks there.
+TEST_F(LayoutFiles, AnOpenedLayoutIsPlacedAsTabsAddedOneByOne) {
+    std::string text = "<layouts><layout name=\"many\">";
+    LooseStrip oneByOne;
+    for (int i = 0; i < 60; ++i) {
+        const std::string name = NumberedName(std::string(static_cast<std::size_t>(i % 7 * 3 + 1), 'w'), i);
+        text += "<tab shortname=\"" + name + "\" longname=\"/" + name + "\"/>";
+        oneByOne.strip.InternalAddTab(name, "/" + name, std::nullopt);
+    }
+    WriteTextFile(layouts, text + "</layout></layouts>");
+    LooseStrip opened({"/before", "/and a second one"});
+    for (TDblClickTabControl* strip : {&opened.strip, &oneByOne.strip}) {
+        strip->resize(420, 600);
+        strip->show();
+    }
+    ASSERT_TRUE(layoutStore.LoadLayout(layouts, "many", &opened.strip));
+    ASSERT_EQ(opened.strip.TabCount(), 60);
+    EXPECT_EQ(opened.strip.TabIndex(), 59);
+    int lastLine = 0;
+    for (int i = 0; i < 60; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(opened.strip.Caption(i), oneByOne.strip.Caption(i));
+        const QRect rect = opened.strip.TabRect(i);
+        EXPECT_EQ(rect, oneByOne.strip.TabRect(i));
+        EXPECT_EQ(opened.strip.IndexOfTabAt(rect.center().x(), rect.center().y()), i);
+        lastLine = std::max(lastLine, rect.bottom() + 1);
+    }
+    EXPECT_GT(opened.strip.TabRect(59).top(), opened.strip.TabRect(0).top());  // several lines
+    EXPECT_EQ(opened.strip.TabArea()->height(), lastLine);
+    EXPECT_EQ(opened.strip.IndexOfTabAt(5, lastLine + 5), -1);
 }
 
 TEST_F(LayoutFiles, StoringCreatesTheFileAndReplacesAnEntryAtTheEnd) {

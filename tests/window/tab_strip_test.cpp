@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QProxyStyle>
 #include <QTest>
+
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -201,6 +204,91 @@ TEST_F(TabStrip, UserClicksRaiseChangingThenChangeAndClicks) {
     for (const TTabPosition position : {tpBottom, tpLeft, tpRight, tpTop}) {
         strip.SetTabPosition(position);
         EXPECT_EQ(strip.IndexOfTabAt(strip.TabRect(2).center().x(), strip.TabRect(2).center().y()), 2) << position;
+    }
+}
+
+// Tabs changed in an update are placed when it ends, nested or not; a place asked for meanwhile
+// (a drag handler's tab under the pointer) already counts the new tabs.
+TEST_F(TabStrip, AnUpdatePlacesItsTabsWhenAskedAndAtItsEnd) {
+    strip.resize(260, 300);
+    strip.show();
+    const auto tabAtCenterOf = [this](int index) {
+        const QPoint center = strip.TabRect(index).center();
+        return strip.IndexOfTabAt(center.x(), center.y());
+    };
+    {
+        const TTabUpdate outer(strip);
+        {
+            const TTabUpdate inner(strip);
+            Add({"first folder", "second folder", "third folder"});
+        }
+        EXPECT_EQ(tabAtCenterOf(2), 2);
+        Add({"fourth folder", "fifth folder", "sixth folder", "seventh folder"});
+        strip.SetCaption(0, "the first folder with a longer caption");
+    }
+    const int height = strip.TabArea()->height();
+    EXPECT_EQ(height, strip.TabRect(6).bottom() + 1 - strip.TabArea()->y());
+    EXPECT_GT(strip.TabRect(6).top(), strip.TabRect(0).top());
+    EXPECT_GT(strip.TabRect(0).width(), strip.TabRect(1).width());
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(tabAtCenterOf(i), i);
+    EXPECT_EQ(strip.TabIndex(), 0);
+    EXPECT_TRUE(changes.empty());
+}
+
+// Counts the tab measurements asked of the style: each caption's width comes from there.
+class CountingStyle : public QProxyStyle {
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override {
+        if (type == CT_TabBarTab) ++measured;
+        return QProxyStyle::sizeFromContents(type, option, size, widget);
+    }
+    mutable int measured = 0;
+};
+
+// Measuring every caption again for each tab added made a strip of thousands of tabs take minutes
+// to fill. A caption is measured when it comes, and again only when its text or the font changes;
+// a new width, however the tabs moved, is still where the tab is drawn and clicked.
+TEST(TabStripMeasuring, ACaptionIsMeasuredOnceAndAgainOnlyWhenItsTextOrTheFontChanges) {
+    CountingStyle style;
+    TDblClickTabControl strip;
+    strip.TabArea()->setStyle(&style);
+    strip.resize(600, 400);
+    strip.show();
+    constexpr int kCount = 40;
+    for (int i = 0; i < kCount; ++i) {
+        const std::string name = "folder " + std::to_string(i);
+        strip.InternalAddTab(name, "/folders/" + name, std::nullopt);
+    }
+    EXPECT_EQ(style.measured, kCount);
+    const int linesWide = strip.TabArea()->height();
+
+    style.measured = 0;
+    strip.resize(300, 400);  // only the places change
+    ASSERT_TRUE(WaitUntil([&] { return strip.TabArea()->height() > linesWide; }));
+    EXPECT_EQ(style.measured, 0);
+
+    const int narrow = strip.TabRect(5).width();
+    strip.SetCaption(5, "a caption much longer than the one before");
+    EXPECT_EQ(style.measured, 1);
+    EXPECT_GT(strip.TabRect(5).width(), narrow);
+    strip.SetShowLongPathsForce(false);  // every caption set again, none of them changed
+    EXPECT_EQ(style.measured, 1 + 1);    // the long one went back to its folder's name
+    EXPECT_EQ(strip.TabRect(5).width(), narrow);
+
+    style.measured = 0;
+    QFont font = strip.TabArea()->font();
+    if (font.pointSizeF() > 0) {
+        font.setPointSizeF(font.pointSizeF() * 2);
+    } else {
+        font.setPixelSize(font.pixelSize() * 2);
+    }
+    strip.TabArea()->setFont(font);
+    EXPECT_EQ(style.measured, kCount);
+    EXPECT_GT(strip.TabRect(5).width(), narrow);
+    for (int i = 0; i < kCount; ++i) {
+        const QPoint center = strip.TabRect(i).center();
+        EXPECT_EQ(strip.IndexOfTabAt(center.x(), center.y()), i);
     }
 }
 

@@ -22,6 +22,15 @@ constexpr qint64 kSliceNanoseconds = 5'000'000;
 // Admitted items go to the model in chunks, so that the time check sees the cost of adding them.
 constexpr std::size_t kAppendChunk = 2048;
 
+// A negative error is one of the entries, not of the folder itself (see ReadFolder).
+std::string ListingErrorText(const TNamespace& folder, int error) {
+    if (error == 0) return {};
+    if (error < 0) {
+        return Format("Cannot reach the items of the folder \"%s\": %s", {folder.DisplayName(), std::strerror(-error)});
+    }
+    return Format("Cannot read the folder \"%s\": %s", {folder.DisplayName(), std::strerror(error)});
+}
+
 }  // namespace
 
 struct FolderBrowser::Job {
@@ -402,9 +411,7 @@ void FolderBrowser::FinishJob() {
     const std::shared_ptr<Job> job = std::move(job_);
     job_.reset();
     if (job->purpose != JobPurpose::Readmit) {
-        listingError_ = job->error == 0 ? std::string()
-                                        : Format("Cannot read the folder \"%s\": %s",
-                                                 {job->folder.DisplayName(), std::strerror(job->error)});
+        listingError_ = ListingErrorText(job->folder, job->error);
     }
     if (job->error != 0 && job->purpose != JobPurpose::Browse) {
         seen_.assign(seen_.size(), false);  // the folder is gone or closed: nothing of it stays

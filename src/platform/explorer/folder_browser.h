@@ -81,7 +81,8 @@ public:
     const TFolderModel& Model() const { return model_; }
     TFolderModel& Model() { return model_; }
 
-    // Why the folder shows empty ("Cannot read the folder …"), or empty when it was read.
+    // Why the folder shows empty ("Cannot read the folder …", or "Cannot reach the items of the
+    // folder …" when its names could be read but not its entries), or empty when it was read.
     const std::string& ListingError() const { return listingError_; }
     // Whether a listing is being read or admitted.
     bool Enumerating() const { return job_ != nullptr; }

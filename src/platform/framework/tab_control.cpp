@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QStyleOptionTab>
 #include <algorithm>
+#include <utility>
 
 #include "platform/framework/actions.h"
 #include "platform/framework/application.h"
@@ -20,21 +21,21 @@ public:
 
     // Tabs run along the side in lines; a tab's length comes from the style for its caption, and
     // on the left and right sides the captions run upwards or downwards as the style draws them.
+    // Only captions not measured yet are measured.
     void Arrange() {
         rects_.clear();
+        rects_.reserve(control_->tabs_.size());
         const bool horizontal = control_->position_ == tpTop || control_->position_ == tpBottom;
         const int limit = horizontal ? std::max(1, width()) : std::max(1, height());
         int along = 0;
         int line = 0;
         int thickness = fontMetrics().height() + 6;
-        std::vector<int> lengths;
-        for (const std::string& caption : control_->captions_) {
-            const QSize size = TabSize(caption);
-            lengths.push_back(size.width());
-            thickness = std::max(thickness, size.height());
+        for (TTabControl::TabEntry& tab : control_->tabs_) {
+            if (!tab.size.isValid()) tab.size = TabSize(tab.caption);
+            thickness = std::max(thickness, tab.size.height());
         }
-        for (const int length : lengths) {
-            const int extent = std::min(length, limit);
+        for (const TTabControl::TabEntry& tab : control_->tabs_) {
+            const int extent = std::min(tab.size.width(), limit);
             if (along > 0 && along + extent > limit) {
                 along = 0;
                 ++line;
@@ -84,18 +85,26 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent*) override { Arrange(); }
-    // Italic captions (the arrange mode) are measured anew.
+    // Italic captions (the arrange mode) are measured anew, as are all under another style.
     void changeEvent(QEvent* event) override {
-        if (event->type() == QEvent::FontChange) Arrange();
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            for (TTabControl::TabEntry& tab : control_->tabs_) tab.size = QSize();
+            Arrange();
+        }
         QWidget::changeEvent(event);
     }
 
     // Tabs are drawn here rather than by the style's tab primitives, which assume a QTabBar and
     // fail on some sides; the captions turn on the left and right sides.
-    void paintEvent(QPaintEvent*) override {
+    // Only the tabs in the part to paint: a hover repaints two tabs, not thousands.
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        for (std::size_t i = 0; i < rects_.size(); ++i) {
+        const QRect dirty = event->rect();
+        // The places may be older than the tabs while a nested update is under way.
+        const std::size_t placed = std::min(rects_.size(), control_->tabs_.size());
+        for (std::size_t i = 0; i < placed; ++i) {
+            if (!rects_[i].intersects(dirty)) continue;
             const bool selected = static_cast<int>(i) == control_->tabIndex_;
             const bool hovered = static_cast<int>(i) == control_->hovered_;
             QColor fill = palette().color(QPalette::Button);
@@ -109,7 +118,7 @@ protected:
                 bold.setBold(true);
                 painter.setFont(bold);
             }
-            DrawCaption(painter, rects_[i], QString::fromStdString(control_->captions_[i]));
+            DrawCaption(painter, rects_[i], QString::fromStdString(control_->tabs_[i].caption));
             painter.setFont(font());
         }
     }
@@ -134,8 +143,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override {
         const int hovered = TabAt(event->position().toPoint());
         if (hovered != control_->hovered_) {
+            update(RectOf(control_->hovered_));
+            update(RectOf(hovered));
             control_->hovered_ = hovered;
-            update();
         }
         control_->TabMouseMove(event, ToControl(event));
     }
@@ -176,18 +186,36 @@ TTabControl::~TTabControl() = default;
 
 QWidget* TTabControl::TabArea() const { return bar_; }
 
-void TTabControl::TabsChanged() { bar_->Arrange(); }
+void TTabControl::TabsChanged() {
+    if (updating_ > 0) {
+        placePending_ = true;
+    } else {
+        bar_->Arrange();
+    }
+}
+
+void TTabControl::PlaceTabs() const {
+    if (std::exchange(placePending_, false)) bar_->Arrange();
+}
+
+void TTabControl::BeginUpdate() { ++updating_; }
+
+void TTabControl::EndUpdate() {
+    if (updating_ > 0 && --updating_ == 0) PlaceTabs();
+}
 
 void TTabControl::SetCaption(int index, std::string caption) {
     if (index < 0 || index >= TabCount()) return;
-    captions_[static_cast<std::size_t>(index)] = std::move(caption);
+    TabEntry& tab = tabs_[static_cast<std::size_t>(index)];
+    if (tab.caption == caption) return;
+    tab = {std::move(caption), QSize()};
     TabsChanged();
 }
 
 void TTabControl::InsertCaption(int index, std::string caption) {
     index = std::clamp(index, 0, TabCount());
-    captions_.insert(captions_.begin() + index, std::move(caption));
-    if (captions_.size() == 1) {
+    tabs_.insert(tabs_.begin() + index, TabEntry{std::move(caption), QSize()});
+    if (tabs_.size() == 1) {
         tabIndex_ = 0;  // the first tab of an empty control is selected, silently
     } else if (tabIndex_ >= index) {
         ++tabIndex_;
@@ -197,7 +225,7 @@ void TTabControl::InsertCaption(int index, std::string caption) {
 
 void TTabControl::DeleteCaption(int index) {
     if (index < 0 || index >= TabCount()) return;
-    captions_.erase(captions_.begin() + index);
+    tabs_.erase(tabs_.begin() + index);
     if (tabIndex_ == index) {
         tabIndex_ = -1;
     } else if (tabIndex_ > index) {
@@ -210,9 +238,9 @@ void TTabControl::DeleteCaption(int index) {
 // The selection stays with the tab it was on, unless that tab is the one moved.
 void TTabControl::MoveCaption(int from, int to) {
     if (from == to || from < 0 || to < 0 || from >= TabCount() || to >= TabCount()) return;
-    std::string moved = std::move(captions_[static_cast<std::size_t>(from)]);
-    captions_.erase(captions_.begin() + from);
-    captions_.insert(captions_.begin() + to, std::move(moved));
+    TabEntry moved = std::move(tabs_[static_cast<std::size_t>(from)]);
+    tabs_.erase(tabs_.begin() + from);
+    tabs_.insert(tabs_.begin() + to, std::move(moved));
     if (tabIndex_ == from) {
         tabIndex_ = -1;
     } else if (tabIndex_ >= 0) {
@@ -223,7 +251,7 @@ void TTabControl::MoveCaption(int from, int to) {
 }
 
 void TTabControl::ClearCaptions() {
-    captions_.clear();
+    tabs_.clear();
     tabIndex_ = -1;
     hovered_ = -1;
     TabsChanged();
@@ -235,9 +263,13 @@ void TTabControl::SetTabIndex(int index) {
     bar_->update();
 }
 
-int TTabControl::IndexOfTabAt(int x, int y) const { return bar_->TabAt(bar_->mapFrom(this, QPoint(x, y))); }
+int TTabControl::IndexOfTabAt(int x, int y) const {
+    PlaceTabs();
+    return bar_->TabAt(bar_->mapFrom(this, QPoint(x, y)));
+}
 
 QRect TTabControl::TabRect(int index) const {
+    PlaceTabs();
     const QRect rect = bar_->RectOf(index);
     return rect.isEmpty() ? rect : rect.translated(bar_->mapTo(this, QPoint(0, 0)));
 }

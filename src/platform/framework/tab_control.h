@@ -35,14 +35,19 @@ public:
     explicit TTabControl(QWidget* parent = nullptr);
     ~TTabControl() override;
 
-    int TabCount() const { return static_cast<int>(captions_.size()); }
-    const std::string& Caption(int index) const { return captions_[static_cast<std::size_t>(index)]; }
+    int TabCount() const { return static_cast<int>(tabs_.size()); }
+    const std::string& Caption(int index) const { return tabs_[static_cast<std::size_t>(index)].caption; }
     void SetCaption(int index, std::string caption);
     void InsertCaption(int index, std::string caption);
     void AppendCaption(std::string caption) { InsertCaption(TabCount(), std::move(caption)); }
     void DeleteCaption(int index);
     void MoveCaption(int from, int to);
     void ClearCaptions();
+
+    // Changes between the two are placed together at the end, not tab by tab; calls nest. What
+    // is asked meanwhile (a tab's place, the tab under a point) is answered from the new tabs.
+    void BeginUpdate();
+    void EndUpdate();
 
     int TabIndex() const { return tabIndex_; }
     void SetTabIndex(int index);
@@ -100,7 +105,17 @@ private:
     void SelectByUser(int index);
     void TabsChanged();
 
-    std::vector<std::string> captions_;
+    // A caption's size is measured when first placed and kept until its text or the font changes:
+    // measuring text is by far the dearest step of placing tabs.
+    struct TabEntry {
+        std::string caption;
+        QSize size;  // length along the side, thickness across it; invalid until measured
+    };
+    void PlaceTabs() const;
+
+    std::vector<TabEntry> tabs_;
+    int updating_ = 0;
+    mutable bool placePending_ = false;
     int tabIndex_ = -1;
     TDragMode dragMode_ = dmManual;
     bool dragging_ = false;
@@ -110,4 +125,16 @@ private:
     TTabPosition position_ = tpTop;
     TTabBarArea* bar_ = nullptr;
     QWidget* displayArea_ = nullptr;
+};
+
+// Holds a control's tabs in one update for a scope, also when the scope is left by an exception.
+class TTabUpdate {
+public:
+    explicit TTabUpdate(TTabControl& control) : control_(control) { control_.BeginUpdate(); }
+    ~TTabUpdate() { control_.EndUpdate(); }
+    TTabUpdate(const TTabUpdate&) = delete;
+    TTabUpdate& operator=(const TTabUpdate&) = delete;
+
+private:
+    TTabControl& control_;
 };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <unordered_set>
@@ -121,7 +122,15 @@ int ReadFolder(const std::string& folder, const ListingFilter& filter, const std
     const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0) return errno;
     std::vector<std::string> names;
-    const int error = ReadNames(folderFd, names, cancelled);
+    int error = ReadNames(folderFd, names, cancelled);
+    // Read permission without search permission gives the names, but no entry can be looked at:
+    // the folder cannot be shown, though reading it went well.
+    if (error == 0 && !names.empty()) {
+        struct stat entry {};
+        if (::fstatat(folderFd, names.front().c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 && errno == EACCES) {
+            error = -EACCES;
+        }
+    }
     if (error == 0 && count) count(names.size());
     if (error == 0 && !cancelled) JudgeNames(folderFd, names, EntryJudge(folder, filter), cancelled, sink);
     ::close(folderFd);

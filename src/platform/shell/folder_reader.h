@@ -21,7 +21,9 @@ using BatchSink = std::function<void(std::vector<TNamespace>&& batch)>;
 using CountSink = std::function<void(std::size_t count)>;
 
 // Reads the folder and hands its entries to `sink` in batches, from the reading threads. Stops
-// early when `cancelled` is set. Returns 0, or the errno that kept the folder from being read.
+// early when `cancelled` is set. Returns 0, the errno that kept the folder from being read, or
+// the errno negated when its names were read but its entries cannot be reached (a folder that
+// may be read but not searched); no entry is handed on then.
 int ReadFolder(const std::string& folder, const ListingFilter& filter, const std::atomic<bool>& cancelled,
                const BatchSink& sink, const CountSink& count = {});
 

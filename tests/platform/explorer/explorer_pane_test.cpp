@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
+#include <unistd.h>
 
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"
@@ -448,6 +449,23 @@ TEST_F(ExplorerPane, AFolderThatCannotBeReadShowsItsMessage) {
     EXPECT_EQ(pane.RowCount(), 0);
     EXPECT_FALSE(pane.ListingError().empty());
     pane.grab();
+}
+
+// A folder whose names can be read but whose entries cannot be reached (no search permission)
+// tells so in the pane, as an unreadable one does, rather than looking like an empty folder.
+TEST_F(ExplorerPane, UnprivilegedAFolderThatCannotBeSearchedShowsItsMessage) {
+    if (::geteuid() == 0) GTEST_SKIP() << "runs in the unprivileged pass";
+    MakeFolders(folder / "empty");
+    Browse(folder / "empty");
+    const QImage empty = pane.viewport()->grab().toImage();
+    namespace fs = std::filesystem;
+    WriteTextFile(folder / "sub/inside.txt", "x");
+    fs::permissions(folder / "sub", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Browse(folder / "sub");
+    EXPECT_EQ(pane.RowCount(), 0);
+    EXPECT_EQ(pane.ListingError(), "Cannot reach the items of the folder \"sub\": Permission denied");
+    EXPECT_FALSE(pane.viewport()->grab().toImage() == empty) << "the pane looks as an empty folder does";
+    fs::permissions(folder / "sub", fs::perms::owner_all);
 }
 
 // A picture shows as a thumbnail (made on a worker) in the Thumbnails style; other files keep

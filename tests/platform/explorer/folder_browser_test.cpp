@@ -173,6 +173,39 @@ TEST(FolderBrowser, UnprivilegedAFolderWithoutReadPermissionShowsEmptyWithAMessa
     fs::permissions(folder / "locked", fs::perms::owner_all);
 }
 
+// Read permission gives the names, but without search permission none of the entries can be
+// looked at or opened: the listing says so instead of showing an empty folder, also when the
+// folder stops being searchable while shown. An empty folder of that kind hides nothing.
+TEST(FolderBrowser, UnprivilegedAFolderThatCanBeReadButNotSearchedShowsEmptyWithAMessage) {
+    if (::geteuid() == 0) GTEST_SKIP() << "runs in the unprivileged pass";
+    TempFolder folder;
+    Probe probe;
+    MakeFolders(folder / "names only/inner");
+    WriteTextFile(folder / "names only/file", "x");
+    MakeFolders(folder / "empty");
+    const auto readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+    fs::permissions(folder / "names only", readOnly | fs::perms::owner_write);
+    fs::permissions(folder / "empty", readOnly);
+    ASSERT_TRUE(probe.Browse(folder / "names only"));
+    EXPECT_EQ(probe.browser.ItemCount(), 0);
+    EXPECT_EQ(probe.browser.ListingError(), "Cannot reach the items of the folder \"names only\": Permission denied");
+
+    ASSERT_TRUE(probe.Browse(folder / "empty"));
+    EXPECT_EQ(probe.browser.ListingError(), "");
+
+    fs::permissions(folder / "names only", fs::perms::owner_all);
+    ASSERT_TRUE(probe.Browse(folder / "names only"));
+    EXPECT_EQ(probe.Names(), (std::set<std::string>{"file", "inner"}));
+    const int before = probe.notified;
+    fs::permissions(folder / "names only", readOnly | fs::perms::owner_write);
+    probe.browser.FolderChanged(FolderChanges{.folder = folder / "names only", .everything = true, .names = {}});
+    ASSERT_TRUE(WaitUntil([&] { return probe.notified > before; }));
+    EXPECT_EQ(probe.browser.ItemCount(), 0);
+    EXPECT_NE(probe.browser.ListingError().find("Cannot reach the items"), std::string::npos);
+    fs::permissions(folder / "names only", fs::perms::owner_all);
+    fs::permissions(folder / "empty", fs::perms::owner_all);
+}
+
 // As the program does just after start-up: the kinds of items listed change while the first
 // listing of a folder still comes in. The folder is listed afresh with the new kinds, once.
 TEST(FolderBrowser, ChangingTheKindsWhileAFolderComesInListsItAfresh) {
