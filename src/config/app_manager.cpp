@@ -285,10 +285,17 @@ void TAppManager::LoadAll() {
     }
     Layouts = new TTabLayout;
     Favorites = new TTabFavorites;
+    std::vector<std::string> hotkeysReplaced;
     if (HaveDataFolder()) {
         form.FillFavoritesList();
         form.FillLayoutsList();
-        if (FileExists(HotkeysFile)) LoadHotkeys(HotkeysFile, form.Actions);
+        if (FileExists(HotkeysFile)) hotkeysReplaced = LoadHotkeys(HotkeysFile, form.Actions);
+        // The save writes the lost shortcuts as none: the file as the user wrote it is kept first.
+        if (!hotkeysReplaced.empty()) {
+            if (const std::string kept = KeepWhenReplaced(HotkeysFile); !kept.empty()) {
+                hotkeysReplaced.back() += '.' + KeptFileNote(kept);
+            }
+        }
         if (FileExists(FiltersFile)) {
             CollectLoad(problems, FiltersFile, [&] { FillSorted(form.FilterBox, LoadFilterHistory(FiltersFile)); });
         }
@@ -324,6 +331,7 @@ void TAppManager::LoadAll() {
 
     std::vector<std::string> replaced = Settings->ReplacedValues();
     replaced.insert(replaced.end(), Prefs->ReplacedValues().begin(), Prefs->ReplacedValues().end());
+    replaced.insert(replaced.end(), hotkeysReplaced.begin(), hotkeysReplaced.end());
     const std::string message = LoadMessage(replaced, problems);
     if (!message.empty()) ShowMessage(message);
 }

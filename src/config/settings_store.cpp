@@ -10,7 +10,10 @@
 #include <QToolBar>
 #include <QVariant>
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <iterator>
+#include <optional>
 
 #include "config/app_manager.h"
 #include "config/stored_value.h"
@@ -184,6 +187,85 @@ TWindowPlacement PlacementOfWindow(const TForm1& form, bool locked) {
     return placement;
 }
 
+// A stored frame, as wide as a damaged or hand-edited file can make it: sums of its ints must not
+// overflow.
+struct FrameRect {
+    std::int64_t left, top, width, height;
+};
+
+// Window managers draw title bars of about this height; the frame is not known before the window is
+// shown, and the placement is applied before that.
+constexpr std::int64_t kTitleBarHeight = 24;
+// Enough of the title bar to take hold of with the mouse.
+constexpr std::int64_t kTitleBarGrip = 100;
+
+std::int64_t Overlap(std::int64_t first, std::int64_t size, std::int64_t otherFirst, std::int64_t otherSize) {
+    return std::max<std::int64_t>(0, std::min(first + size, otherFirst + otherSize) - std::max(first, otherFirst));
+}
+
+bool TitleBarReachable(const FrameRect& frame, const QRect& area) {
+    return frame.top >= area.top() && frame.top + kTitleBarHeight <= std::int64_t{area.top()} + area.height() &&
+           Overlap(frame.left, frame.width, area.left(), area.width()) >= std::min(kTitleBarGrip, frame.width);
+}
+
+// How far apart the frame and the area are; 0 when they meet.
+std::int64_t Distance(const FrameRect& frame, const QRect& area) {
+    const auto gap = [](std::int64_t first, std::int64_t size, std::int64_t otherFirst, std::int64_t otherSize) {
+        return std::max<std::int64_t>({0, otherFirst - (first + size), first - (otherFirst + otherSize)});
+    };
+    return std::max(gap(frame.left, frame.width, area.left(), area.width()),
+                    gap(frame.top, frame.height, area.top(), area.height()));
+}
+
+// The free area of the screen the window belongs on: the one where its title bar can be reached,
+// else the one it covers most, else the nearest. The primary screen comes first among equals.
+std::optional<QRect> LandingArea(const FrameRect& frame) {
+    QList<QScreen*> screens = QGuiApplication::screens();
+    if (QScreen* primary = QGuiApplication::primaryScreen(); primary != nullptr && screens.removeOne(primary)) {
+        screens.prepend(primary);
+    }
+    if (screens.isEmpty()) return std::nullopt;
+    for (const QScreen* screen : screens) {
+        if (TitleBarReachable(frame, screen->availableGeometry())) return screen->availableGeometry();
+    }
+    const auto covered = [&](const QRect& area) {
+        return Overlap(frame.left, frame.width, area.left(), area.width()) *
+               Overlap(frame.top, frame.height, area.top(), area.height());
+    };
+    QRect best = screens.front()->availableGeometry();
+    for (const QScreen* screen : screens) {
+        const QRect area = screen->availableGeometry();
+        if (covered(area) > covered(best) || (covered(best) == 0 && Distance(frame, area) < Distance(frame, best))) {
+            best = area;
+        }
+    }
+    return best;
+}
+
+std::int64_t Within(std::int64_t value, std::int64_t size, std::int64_t areaFirst, std::int64_t areaSize) {
+    return std::max(areaFirst, std::min(value, areaFirst + areaSize - size));
+}
+
+// A stored placement is taken as it is, unless it would leave the window where the user cannot get
+// hold of it: larger than the screen (window managers then push the title bar off it), or with
+// the title bar outside every screen (a screen since removed, a damaged file). Such a window is
+// made to fit the free area of its screen and moved whole into it.
+void KeepTitleBarReachable(TWindowPlacement& placement, const QSize& minimum) {
+    const FrameRect frame{placement.Left, placement.Top, std::max(placement.Width, minimum.width()),
+                          std::max(placement.Height, minimum.height())};
+    const std::optional<QRect> area = LandingArea(frame);
+    if (!area) return;
+    const std::int64_t width = std::max<std::int64_t>(std::min<std::int64_t>(frame.width, area->width()), minimum.width());
+    const std::int64_t height =
+        std::max<std::int64_t>(std::min<std::int64_t>(frame.height, area->height()), minimum.height());
+    const bool capped = width != frame.width || height != frame.height;
+    if (!capped && TitleBarReachable(frame, *area)) return;
+    if (width != frame.width) placement.Width = static_cast<int>(width);
+    if (height != frame.height) placement.Height = static_cast<int>(height);
+    placement.Left = static_cast<int>(Within(frame.left, width, area->left(), area->width()));
+    placement.Top = static_cast<int>(Within(frame.top, height, area->top(), area->height()));
+}
+
 // A first run has no position of its own yet; the primary screen's free area is where the user
 // looks, and centring on the union of several screens could split the window across two.
 void CentreOnScreen(TForm1& form) {
@@ -349,10 +431,21 @@ void TKivroSettings::LoadSwitch(const std::string& fileName, int index, const TX
 
 void TKivroSettings::LoadScreenPos(const std::string& fileName, const TXMLNode& element) {
     TWindowPlacement placement = CurrentPlacement();
-    for (const ScreenPosAttribute& attribute : kScreenPosAttributes) {
-        if (ReadInteger(fileName, element, attribute.name, placement.*attribute.field) && Form1 != nullptr) {
-            attribute.push(*Form1, placement.*attribute.field);
-        }
+    bool read[std::size(kScreenPosAttributes)] = {};
+    for (std::size_t i = 0; i < std::size(kScreenPosAttributes); ++i) {
+        read[i] = ReadInteger(fileName, element, kScreenPosAttributes[i].name, placement.*kScreenPosAttributes[i].field);
+    }
+    // Only the window is mended: the file keeps what the user wrote until the window is saved.
+    const TWindowPlacement stored = placement;
+    const bool placed = std::any_of(read, read + 4, [](bool was) { return was; });  // left, top, width, height
+    if (placed && Form1 != nullptr) {
+        const QSize frame = PendingFrameSize::FrameSize(*Form1) - Form1->size();
+        KeepTitleBarReachable(placement, Form1->minimumSize() + frame);
+    }
+    for (std::size_t i = 0; i < std::size(kScreenPosAttributes); ++i) {
+        const ScreenPosAttribute& attribute = kScreenPosAttributes[i];
+        const bool mended = placement.*attribute.field != stored.*attribute.field;
+        if ((read[i] || mended) && Form1 != nullptr) attribute.push(*Form1, placement.*attribute.field);
     }
     // The lock item flips its tick when clicked: it is set to the opposite first.
     if (ReadBoolean(fileName, element, "locked", placement.Locked) && Form1 != nullptr && Form1->LockToolbars != nullptr) {

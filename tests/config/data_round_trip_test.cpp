@@ -244,6 +244,51 @@ TEST_F(DataRoundTrip, DamagedFilesAreToldOnceAndKeptBeforeTheyAreReplaced) {
     EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
+// A shortcut text that names no key leaves its command without a shortcut, and the save writes
+// that as none: the start-up message says so, and the file as written is kept.
+TEST_F(DataRoundTrip, UnreadableShortcutsAreToldOnceAndTheFileIsKeptBeforeTheyAreReplaced) {
+    Start();
+    CloseAndForget();
+    const std::string file = DataDir + "hotkeys.xml";
+    const std::string written =
+        "<hotkeys>\r\n"
+        " <hotkey name=\"Cycle Focus\" hotkey=\"Foo+Bar\" />\r\n"
+        " <hotkey name=\"Refresh\" hotkey=\"F99\" />\r\n"
+        " <hotkey name=\"Close Tab\" hotkey=\"Ctrl+W\" />\r\n"
+        " <hotkey name=\"Check For Update\" hotkey=\"\" />\r\n"
+        "</hotkeys>\r\n";
+    WriteTextFile(file, written);
+    messages.clear();
+    Start();
+    ASSERT_EQ(messages.size(), 1u);
+    const std::string& told = messages[0];
+    EXPECT_TRUE(told.starts_with("Some stored values could not be read and were replaced:\n\n")) << told;
+    EXPECT_NE(told.find(file + ": hotkey name=\"Cycle Focus\" hotkey=\"Foo+Bar\" cannot be read; the command has "
+                               "no shortcut\n"),
+              std::string::npos)
+        << told;
+    EXPECT_NE(told.find(file + ": hotkey name=\"Refresh\" hotkey=\"F99\" cannot be read; the command has no "
+                               "shortcut. The file is kept as \"" + file + ".unreadable\" before it is replaced."),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("Close Tab"), std::string::npos) << told;
+    EXPECT_EQ(told.find("Check For Update"), std::string::npos) << told;  // empty is how "none" is written
+    EXPECT_EQ(form->Actions.Find("CycleFocus")->ShortCut, 0);
+    EXPECT_EQ(form->Actions.Find("CloseCurrentTab")->ShortCut, ShortCut('W', scCtrl));
+    CloseAndForget();
+
+    EXPECT_EQ(ReadTextFile(file + ".unreadable"), written);
+    EXPECT_NE(ReadTextFile(file).find("<hotkey name=\"Cycle Focus\" hotkey=\"\" />"), std::string::npos);
+
+    // What the save wrote reads without a word, and nothing more is kept.
+    std::filesystem::remove(file + ".unreadable");
+    messages.clear();
+    Start();
+    EXPECT_TRUE(messages.empty()) << messages.front();
+    CloseAndForget();
+    EXPECT_FALSE(Exists(file + ".unreadable"));
+}
+
 TEST_F(DataRoundTrip, PipesAndDeviceLinksAreNeverWaitedOnAndTheWindowComesUp) {
     Start();
     CloseAndForget();

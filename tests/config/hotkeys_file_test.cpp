@@ -102,6 +102,36 @@ TEST(HotkeysFile, AMissingFileChangesNothingAndAReadTextIsWrittenInItsOwnForm) {
     EXPECT_NE(saved.find(R"(<hotkey name="Check For Update" hotkey="Shift+Ctrl+Alt+U" />)"), std::string::npos);
 }
 
+// Only a text that took a shortcut away is told; the empty text is how the file writes "none", and
+// a name no action has is dropped anyway.
+TEST(HotkeysFile, LoadTellsEachTextThatNamedNoKeyAndTookAShortcutAway) {
+    TempFolder folder;
+    const std::string file = folder / "hotkeys.xml";
+    WriteTextFile(file,
+                  "<hotkeys>"
+                  R"(<hotkey name="Cycle Focus" hotkey="Foo+Bar"/>)"
+                  R"(<hotkey name="Close Tab" hotkey="F99"/>)"
+                  R"(<hotkey name="Check For Update" hotkey=""/>)"
+                  R"(<hotkey name="Paste Path to Clipboard" hotkey="  "/>)"
+                  R"(<hotkey name="No Such Command" hotkey="Ctrl+"/>)"
+                  R"(<hotkey name="About" hotkey="Ctrl+Q"/>)"
+                  "</hotkeys>");
+    Fixture f;
+    EXPECT_EQ(LoadHotkeys(file, f.actions),
+              (std::vector<std::string>{
+                  file + ": hotkey name=\"Cycle Focus\" hotkey=\"Foo+Bar\" cannot be read; the command has no shortcut",
+                  file + ": hotkey name=\"Close Tab\" hotkey=\"F99\" cannot be read; the command has no shortcut"}));
+    EXPECT_EQ(f.cycleFocus.ShortCut, 0);
+    EXPECT_EQ(f.closeTab.ShortCut, 0);
+    EXPECT_EQ(f.closeTwin.ShortCut, 0);
+    EXPECT_EQ(f.paste.ShortCut, 0);
+    EXPECT_EQ(f.other.ShortCut, ShortCut('Q', scCtrl));
+
+    WriteTextFile(file, R"(<hotkeys><hotkey name="Cycle Focus" hotkey="F6"/></hotkeys>)");
+    EXPECT_TRUE(LoadHotkeys(file, f.actions).empty());
+    EXPECT_TRUE(LoadHotkeys(folder / "missing.xml", f.actions).empty());
+}
+
 TEST(HotkeysFile, ASaveThatCannotWriteRaises) {
     TempFolder folder;
     Fixture f;

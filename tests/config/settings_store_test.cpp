@@ -8,7 +8,10 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSplitter>
+#include <climits>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "config/app_manager.h"
 #include "config/stored_value.h"
@@ -372,11 +375,72 @@ TEST_F(SettingsWindow, AFirstRunCentresTheWindowWhateverLeftAndTopSay) {
     EXPECT_NEAR(form->frameGeometry().center().y(), area.center().y(), 1);
     EXPECT_EQ(form->Browser1->FontSize(), 8);
 
-    // With the file present, the stored position holds.
+    // With the file present, the stored position holds (the design's own is off this small screen).
+    std::string stored = ReadTextFile(file);
+    stored.replace(stored.find("left=\"992\" top=\"482\""), 22, "left=\"92\" top=\"82\"");
+    WriteTextFile(file, stored);
     TKivroSettings later;
     later.Init(file);
     later.Load(file);
-    EXPECT_EQ(form->pos(), QPoint(992, 482));
+    EXPECT_EQ(form->pos(), QPoint(92, 82));
+}
+
+struct StoredFrame {
+    const char* name;
+    std::int64_t left, top, width, height;
+    std::optional<QRect> mended;  // the outer frame it is given; none: taken as stored
+};
+
+// The offscreen platform has one screen of 800 by 800 pixels, all of it free.
+const StoredFrame kStoredFrames[] = {
+    {"normal", 40, 30, 700, 500, std::nullopt},
+    {"past the right edge with a title bar still to grip", 600, 100, 598, 448, std::nullopt},
+    {"a huge height", 40, 30, 600, INT32_MAX, QRect(40, 0, 600, 800)},
+    {"a huge width", 40, 30, INT32_MAX, 400, QRect(0, 30, 800, 400)},
+    {"far off to the top left", -100000, -100000, 598, 448, QRect(0, 0, 598, 448)},
+    {"beyond the right edge", 5000, 30, 598, 448, QRect(202, 30, 598, 448)},
+    {"beyond the bottom edge", 40, 5000, 598, 448, QRect(40, 352, 598, 448)},
+    {"too little of the title bar to grip", -548, 100, 598, 448, QRect(0, 100, 598, 448)},
+    {"the title bar above the screen", 40, -10, 598, 448, QRect(40, 0, 598, 448)},
+    {"the lowest position and the largest size", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, QRect(0, 0, 800, 800)},
+    {"the highest position", INT32_MAX, INT32_MAX, 598, 448, QRect(202, 352, 598, 448)},
+};
+
+// A window larger than the screen, or whose title bar no screen shows, could not be moved or
+// resized by the user; and the exit save would keep it so.
+TEST_F(SettingsWindow, AStoredPlacementThatWouldLoseTheTitleBarIsBroughtOntoTheScreen) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(area, QRect(0, 0, 800, 800));
+    for (const StoredFrame& c : kStoredFrames) {
+        SCOPED_TRACE(c.name);
+        form.reset();  // the one main window is the last one made
+        form = std::make_unique<TForm1>();
+        const std::string text = "<settings><screenpos left=\"" + std::to_string(c.left) + "\" top=\"" +
+                                 std::to_string(c.top) + "\" width=\"" + std::to_string(c.width) + "\" height=\"" +
+                                 std::to_string(c.height) + "\"/></settings>";
+        WriteTextFile(file, text);
+        TKivroSettings settings;
+        settings.Init(file);
+        settings.Load(file);
+        ShowAndSettle();
+        EXPECT_EQ(ReadTextFile(file), text);  // applying writes nothing
+        const QRect frame = form->frameGeometry();
+        if (c.mended) {
+            EXPECT_EQ(frame, *c.mended);
+            EXPECT_TRUE(area.contains(frame)) << testing::PrintToString(frame);
+        } else {
+            EXPECT_EQ(frame, QRect(static_cast<int>(c.left), static_cast<int>(c.top), static_cast<int>(c.width),
+                                   static_cast<int>(c.height)));
+        }
+        // The save writes what the window has.
+        settings.Save(file);
+        const QRect saved = c.mended.value_or(frame);
+        EXPECT_NE(ReadTextFile(file).find("left=\"" + std::to_string(saved.x()) + "\" top=\"" +
+                                          std::to_string(saved.y()) + "\" width=\"" + std::to_string(saved.width()) +
+                                          "\" height=\"" + std::to_string(saved.height()) + "\""),
+                  std::string::npos)
+            << ReadTextFile(file);
+    }
 }
 
 TEST_F(SettingsWindow, ApplyPushesTheFiveSwitchesIntoTheWindow) {

@@ -154,10 +154,11 @@ TEST_F(ToolbarWidth, PercentagesAndWidthsRoundHalfToEven) {
 TEST_F(ToolbarWidth, EachBoxIsMeasuredResizedLiveAndItsWidthSaved) {
     const int startWidths[] = {150, 285, 100, 73};
     const QSize windowSize = form->size();
-    form->resize(1800, windowSize.height());  // room for the widest boxes
     int row = 0;
     for (const BoxCase& box : kBoxes) {
         SCOPED_TRACE(box.name);
+        // Room for the widest boxes; each time, since a load keeps the window within the screen.
+        form->resize(1800, windowSize.height());
         QWidget* target = BoxOf(box);
         const int start = startWidths[row++];
         SetToolbarBoxWidth(*target, start);

@@ -4,7 +4,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <cstdint>
+#include <fstream>
 #include <functional>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -183,6 +186,37 @@ TEST(ReadDataFile, ReadsOnlyRegularFilesOfSaneSize) {
     }
     EXPECT_EQ(ReadDataFile(folder / "case1").bytes, std::string("a\0b\xFF", 4));
     EXPECT_EQ(ReadDataFile(folder / "case2").bytes, "linked text");
+}
+
+// The bytes this process has read so far, by any means (the kernel's count).
+std::optional<std::uint64_t> BytesReadByThisProcess() {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    std::uint64_t value = 0;
+    while (io >> key >> value) {
+        if (key == "rchar:") return value;
+    }
+    return std::nullopt;
+}
+
+// Refusing an oversized file only after reading up to the limit would still cost 64 MiB of reading
+// and memory for every damaged file; the size is known before the first byte.
+TEST(ReadDataFile, AnOversizedFileIsRefusedBeforeAnyOfItIsRead) {
+    TempFolder folder;
+    const std::string huge = folder / "huge.xml";
+    WriteTextFile(huge, "<settings>");
+    ASSERT_EQ(::truncate(huge.c_str(), off_t{1} << 30), 0);  // sparse: a GiB of holes on no disk space
+    const auto before = BytesReadByThisProcess();
+    if (!before) GTEST_SKIP() << "the kernel keeps no read count for processes here";
+    const TDataFileRead read = ReadDataFile(huge);
+    const auto after = BytesReadByThisProcess();
+    ASSERT_TRUE(after);
+    EXPECT_EQ(read.outcome, TDataFileRead::Outcome::Refused);
+    EXPECT_NE(read.problem.find("larger than 64 MiB"), std::string::npos) << read.problem;
+    EXPECT_EQ(read.bytes, "");
+    // Reading /proc/self/io is counted too, and so would be a worker thread's reading meanwhile;
+    // reading up to the limit first would show as 64 MiB.
+    EXPECT_LT(*after - *before, std::uint64_t{1} << 20);
 }
 
 TEST(ReadDataFile, UnprivilegedAFileThatCannotBeOpenedIsRefusedWithTheReason) {
