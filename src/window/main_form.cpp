@@ -253,6 +253,15 @@ void TForm1::FormCreate() {
     // An error in the start-up load is told, and the window still comes up with what was loaded
     // and at least one tab to work in.
     GuardedCall([] { AppManager->Init(); });
+    // The session ended while start-up ran: it goes no further, and the window never shows.
+    const auto endedMeanwhile = [this] {
+        if (!SessionEndAsked()) return false;
+        starting_ = false;
+        // Files that were never loaded are not saved: the defaults in memory would replace them.
+        EndSession(AppManager->Loaded());
+        return true;
+    };
+    if (endedMeanwhile()) return;
     if (Settings != nullptr && Prefs != nullptr && TabSet->TabCount() == 0) {
         GuardedCall([this] { SpawnNewTabExecute(); });
     }
@@ -264,6 +273,8 @@ void TForm1::FormCreate() {
         LimitInstances.Folder = DataDir;
         LimitInstances.Check();
     }
+    if (endedMeanwhile()) return;
+    starting_ = false;
     if (!oneInstance || LimitInstances.GetAcquired() || LimitInstances.GetSkipped()) {
         FirstTimeTimer->SetEnabled(true);
     }
@@ -271,6 +282,11 @@ void TForm1::FormCreate() {
 
 void TForm1::FirstTimeTimerTimer(QObject*) {
     trace::MethodScope scope("Form1->FirstTimeTimer");
+    // A signal may have come in the moment before the first pass of the loop.
+    if (SessionEndAsked()) {
+        FirstTimeTimer->SetEnabled(false);
+        return;
+    }
     Settings->Apply();
     Prefs->Apply();
     AppManager->StartTimers();
@@ -363,11 +379,28 @@ void TForm1::ApplicationCloseExecute() {
 }
 
 void TForm1::SessionEnding() {
-    if (AppManager == nullptr) {  // before the data was loaded there is nothing to save
+    sessionEndAsked_ = true;
+    // An unanswered box would hold the ending up until the system kills the program.
+    CloseModalWindows();
+    // Start-up ends the program itself once its step is done; the save under way must not start
+    // again.
+    if (starting_ || sessionEnding_) return;
+    EndSession(true);
+}
+
+bool TForm1::SessionEndAsked() {
+    if (sessionEnd_ != nullptr) sessionEnd_->DeliverPending();
+    return sessionEndAsked_;
+}
+
+void TForm1::EndSession(bool save) {
+    if (sessionEnding_) return;
+    sessionEnding_ = true;
+    if (save) {
+        ApplicationCloseExecute();
+    } else {
         Application->Terminate();
-        return;
     }
-    ApplicationCloseExecute();
 }
 
 // A close that is not refused ends the program: no other window keeps it running.
