@@ -3,7 +3,9 @@
 # system sends it. First, prefs.xml holds random bytes, and SIGTERM comes while the start-up box
 # about it is shown: the program ends with status 0 after one save (prefs.xml rewritten, the damaged
 # file kept as prefs.xml.unreadable) and its main window is never mapped. Then, with the window up
-# and a dialog open in front of it, SIGHUP ends it the same way, once, with the data saved.
+# and a dialog open in front of it, SIGHUP ends it the same way, once, with the data saved. Last, a
+# second SIGTERM still reaches the program while the box telling a failed exit save holds the
+# ending up: the box closes and the program ends.
 #   signals_e2e.sh PROGRAM SCREENSHOT_DIR
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
@@ -134,4 +136,28 @@ expect_clean_end "SIGHUP with a dialog open"
 take_saves_count
 [ "$saves" -eq 1 ] || fail "prefs.xml was saved $saves times, not once"
 [ -e "$data/launcher.dat" ] || fail "the launcher bar was not saved"
+# 3. A first SIGTERM at the start-up box, a second one while the exit save tells that a file
+# (launcher.dat, a folder here) could not be written: the second closes that box and the program
+# ends; prefs.xml is still saved once.
+rm -f "$data/launcher.dat"
+mkdir "$data/launcher.dat"
+watcher_pid=
+count_saves
+start_program
+wait_window shown "kivroFile 2"
+first_box=$(xdotool search --onlyvisible --name '^kivroFile 2$' | head -n 1)
+kill -TERM "$program_pid"
+failure_box=
+for _ in $(seq 100); do
+    failure_box=$(xdotool search --onlyvisible --name '^kivroFile 2$' 2>/dev/null | grep -vx "$first_box" | head -n 1 || true)
+    [ -n "$failure_box" ] && break
+    kill -0 "$program_pid" 2>/dev/null || break
+    sleep 0.1
+done
+[ -n "$failure_box" ] || fail "the failed save of launcher.dat was not told"
+import -window root "$shots/signals-failed-save-box.png"
+kill -TERM "$program_pid"
+expect_clean_end "a second SIGTERM while the failed save was told"
+take_saves_count
+[ "$saves" -eq 1 ] || fail "prefs.xml was saved $saves times, not once"
 echo "signals e2e: passed, screenshots in $shots"
