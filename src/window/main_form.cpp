@@ -253,28 +253,27 @@ void TForm1::FormCreate() {
     // An error in the start-up load is told, and the window still comes up with what was loaded
     // and at least one tab to work in.
     GuardedCall([] { AppManager->Init(); });
-    // The session ended while start-up ran: it goes no further, and the window never shows.
-    const auto endedMeanwhile = [this] {
-        if (!SessionEndAsked()) return false;
-        starting_ = false;
-        // Files that were never loaded are not saved: the defaults in memory would replace them.
-        EndSession(AppManager->Loaded());
-        return true;
-    };
-    if (endedMeanwhile()) return;
-    if (Settings != nullptr && Prefs != nullptr && TabSet->TabCount() == 0) {
-        GuardedCall([this] { SpawnNewTabExecute(); });
+    // A session that ended while start-up ran stops it here (the check of another copy aside).
+    if (!SessionEndAsked()) {
+        if (Settings != nullptr && Prefs != nullptr && TabSet->TabCount() == 0) {
+            GuardedCall([this] { SpawnNewTabExecute(); });
+        }
+        if (TrayIcon == nullptr) GuardedCall([] { MakeTrayIcon(); });  // the start-up stopped before it
     }
-    if (TrayIcon == nullptr) GuardedCall([] { MakeTrayIcon(); });  // the start-up stopped before it
     // A copy that another one keeps out has asked the application to end: it never shows its
-    // window, and saves nothing when its loop ends at once.
+    // window, and saves nothing when its loop ends at once, nor when the session ends.
     const bool oneInstance = Settings != nullptr && Settings->GetValue("OneInstance");
     if (oneInstance) {
         LimitInstances.Folder = DataDir;
         LimitInstances.Check();
     }
-    if (endedMeanwhile()) return;
     starting_ = false;
+    if (SessionEndAsked()) {
+        // The window never shows. Files that were never loaded are not saved: the defaults in
+        // memory would replace them.
+        EndSession(AppManager->Loaded());
+        return;
+    }
     if (!oneInstance || LimitInstances.GetAcquired() || LimitInstances.GetSkipped()) {
         FirstTimeTimer->SetEnabled(true);
     }
@@ -393,10 +392,11 @@ bool TForm1::SessionEndAsked() {
     return sessionEndAsked_;
 }
 
+// A program already told to end (a copy kept out by another, an exit under way) saves nothing more.
 void TForm1::EndSession(bool save) {
     if (sessionEnding_) return;
     sessionEnding_ = true;
-    if (save) {
+    if (save && !Application->Terminated()) {
         ApplicationCloseExecute();
     } else {
         Application->Terminate();

@@ -712,6 +712,33 @@ TEST_F(DataRoundTrip, ASignalWhileNoLoopRunsEndsTheRunAtTheNextStep) {
     }
 }
 
+// A copy kept out by another writes nothing, also when the session ends during its start-up.
+TEST_F(DataRoundTrip, ACopyKeptOutByAnotherSavesNothingWhenTheSessionEndsDuringItsStartUp) {
+    Start();
+    CloseAndForget();
+    WriteTextFile(DataDir + "prefs.xml", "<preferences><tabalignment value=\"7\"/></preferences>");
+    const auto dataFiles = [] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(DataDir)) {
+            files[entry.path().string()] = ReadTextFile(entry.path().string());
+        }
+        return files;
+    };
+    const auto before = dataFiles();
+    TLockSlot otherCopy(DataDir + "instance.0.lock");
+    ASSERT_EQ(otherCopy.Open(), TLockSlot::Outcome::Done);
+    ASSERT_EQ(otherCopy.TryLock(), TLockSlot::Outcome::Done);
+    SetMessageBoxResponder([](const MessageBoxRequest&) {
+        std::raise(SIGTERM);  // while the start-up message is up
+        return mrOk;
+    });
+    form = std::make_unique<TForm1>();
+    form->FormCreate();
+    EXPECT_FALSE(form->LimitInstances.GetAcquired());
+    EXPECT_EQ(RunTheLoop(), 0);
+    EXPECT_EQ(dataFiles(), before);
+}
+
 // Later, inside a dialog: it closes unanswered, the data is saved once and the loop ends; a
 // second request changes nothing.
 TEST_F(DataRoundTrip, ASessionEndInsideADialogClosesItAndSavesOnce) {
