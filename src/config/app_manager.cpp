@@ -67,6 +67,14 @@ constexpr int kViewStateVersion = 4;
 
 bool HaveDataFolder() { return !DataDir.empty(); }
 
+// Every file the program saves in the data folder, the update check's version file included.
+std::vector<std::string> SavedDataFiles() {
+    std::vector<std::string> files = {LayoutsFile, SettingsFile,  PrefsFile,     FavoritesFile, HotkeysFile,
+                                      FiltersFile, ToolbarsFile,  StatesFile[1], StatesFile[2], LauncherFile};
+    files.push_back(DataDir + "kivroFile2.upd");
+    return files;
+}
+
 // Runs one step of a load or a save; an error it raises is kept for one message at the end and
 // the next step still runs.
 void Collect(std::vector<std::string>& problems, const std::function<void()>& step) {
@@ -138,7 +146,11 @@ std::string LoadMessage(const std::vector<std::string>& values, const std::vecto
 void TAppManager::Init() {
     trace::Clear();
     Starting = true;
+    loaded_ = false;
     SetDataFiles();
+    // A session that ended while a box was open stops the start-up here (and at each later box).
+    if (Form1->SessionEndAsked()) return;
+    if (HaveDataFolder()) RemoveInterruptedSaves(SavedDataFiles());
     UpdateClosing = false;
     Form1->setWindowTitle(QString::fromLatin1(kCaption));
     if (Application != nullptr) Application->OnMinimize = [] {
@@ -170,6 +182,7 @@ void TAppManager::Init() {
         GuardedCall([] { Settings->Init(SettingsFile); });
         GuardedCall([] { Prefs->Init(PrefsFile); });
     }
+    if (Form1->SessionEndAsked()) return;
 
     SetupButtons();
     // Both panes start unfiltered; pane 1 is the active one from here on.
@@ -182,6 +195,7 @@ void TAppManager::Init() {
     TabSpawned = false;
     Starting = false;
     LoadAll();
+    if (Form1->SessionEndAsked()) return;
     MakeTrayIcon();
 }
 
@@ -332,13 +346,16 @@ void TAppManager::LoadAll() {
     std::vector<std::string> replaced = Settings->ReplacedValues();
     replaced.insert(replaced.end(), Prefs->ReplacedValues().begin(), Prefs->ReplacedValues().end());
     replaced.insert(replaced.end(), hotkeysReplaced.begin(), hotkeysReplaced.end());
+    loaded_ = true;
     const std::string message = LoadMessage(replaced, problems);
-    if (!message.empty()) ShowMessage(message);
+    // Nobody is left to read it once the session ends; the unreadable files are kept all the same.
+    if (!message.empty() && !form.SessionEndAsked()) ShowMessage(message);
 }
 
 // Each file is saved on its own: one that cannot be written is reported once, with the others
 // that failed, and the rest are still written; the window still closes.
 void TAppManager::SaveAll() {
+    trace::MethodScope scope("AppManager.SaveAll");
     if (!HaveDataFolder()) return;  // running with defaults in memory
     TForm1& form = *Form1;
     std::vector<std::string> problems;

@@ -64,12 +64,16 @@ public:
     // Fills the window from the data folder, once, at the end of Init. Values that could not be
     // read and files that could not be loaded are told in one message each, after the load.
     void LoadAll();
+    // Whether LoadAll has read the data folder into the window; until then a save would write
+    // defaults over the user's files.
+    bool Loaded() const { return loaded_; }
     // Writes every data file; the failures are told in one message and the rest still written.
     void SaveAll();
     void Cleanup();
 
 private:
     std::string lastSaveProblems_;
+    bool loaded_ = false;
 };
 
 extern TAppManager* AppManager;

@@ -253,16 +253,26 @@ void TForm1::FormCreate() {
     // An error in the start-up load is told, and the window still comes up with what was loaded
     // and at least one tab to work in.
     GuardedCall([] { AppManager->Init(); });
-    if (Settings != nullptr && Prefs != nullptr && TabSet->TabCount() == 0) {
-        GuardedCall([this] { SpawnNewTabExecute(); });
+    // A session that ended while start-up ran stops it here (the check of another copy aside).
+    if (!SessionEndAsked()) {
+        if (Settings != nullptr && Prefs != nullptr && TabSet->TabCount() == 0) {
+            GuardedCall([this] { SpawnNewTabExecute(); });
+        }
+        if (TrayIcon == nullptr) GuardedCall([] { MakeTrayIcon(); });  // the start-up stopped before it
     }
-    if (TrayIcon == nullptr) GuardedCall([] { MakeTrayIcon(); });  // the start-up stopped before it
     // A copy that another one keeps out has asked the application to end: it never shows its
-    // window, and saves nothing when its loop ends at once.
+    // window, and saves nothing when its loop ends at once, nor when the session ends.
     const bool oneInstance = Settings != nullptr && Settings->GetValue("OneInstance");
     if (oneInstance) {
         LimitInstances.Folder = DataDir;
         LimitInstances.Check();
+    }
+    starting_ = false;
+    if (SessionEndAsked()) {
+        // The window never shows. Files that were never loaded are not saved: the defaults in
+        // memory would replace them.
+        EndSession(AppManager->Loaded());
+        return;
     }
     if (!oneInstance || LimitInstances.GetAcquired() || LimitInstances.GetSkipped()) {
         FirstTimeTimer->SetEnabled(true);
@@ -271,6 +281,11 @@ void TForm1::FormCreate() {
 
 void TForm1::FirstTimeTimerTimer(QObject*) {
     trace::MethodScope scope("Form1->FirstTimeTimer");
+    // A signal may have come in the moment before the first pass of the loop.
+    if (SessionEndAsked()) {
+        FirstTimeTimer->SetEnabled(false);
+        return;
+    }
     Settings->Apply();
     Prefs->Apply();
     AppManager->StartTimers();
@@ -363,11 +378,29 @@ void TForm1::ApplicationCloseExecute() {
 }
 
 void TForm1::SessionEnding() {
-    if (AppManager == nullptr) {  // before the data was loaded there is nothing to save
+    sessionEndAsked_ = true;
+    // An unanswered box would hold the ending up until the system kills the program.
+    CloseModalWindows();
+    // Start-up ends the program itself once its step is done; the save under way must not start
+    // again.
+    if (starting_ || sessionEnding_) return;
+    EndSession(true);
+}
+
+bool TForm1::SessionEndAsked() {
+    if (sessionEnd_ != nullptr) sessionEnd_->DeliverPending();
+    return sessionEndAsked_;
+}
+
+// A program already told to end (a copy kept out by another, an exit under way) saves nothing more.
+void TForm1::EndSession(bool save) {
+    if (sessionEnding_) return;
+    sessionEnding_ = true;
+    if (save && !Application->Terminated()) {
+        ApplicationCloseExecute();
+    } else {
         Application->Terminate();
-        return;
     }
-    ApplicationCloseExecute();
 }
 
 // A close that is not refused ends the program: no other window keeps it running.

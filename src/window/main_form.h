@@ -101,8 +101,13 @@ public:
     void ApplicationCloseExecute();
     void AlwaysOnTopExecute();
     // The desktop session ends: the exit save runs and the program quits, whatever else the
-    // switches say about closing.
+    // switches say about closing. Boxes and dialogs open at that moment close unanswered. During
+    // start-up the ending waits for the step under way, and start-up goes no further. Once
+    // ending, a further request changes nothing but closing what may have opened since.
     void SessionEnding();
+    // Whether the session's end was asked for; picks up a signal that came while no event loop
+    // ran. Start-up stops where this is true.
+    bool SessionEndAsked();
 
     // Tab commands.
     void TabSetChanging(TTabControl* sender, bool& allowChange);
@@ -352,7 +357,11 @@ private:
     std::unique_ptr<TVirtualShellHistory> history_;
     std::unique_ptr<TKeyDispatcher> keys_;
     std::unique_ptr<TResizeTB> resizeTB_;
+    void EndSession(bool save);
     std::unique_ptr<TSessionEndWatcher> sessionEnd_;
+    bool starting_ = true;         // until FormCreate is done
+    bool sessionEndAsked_ = false;
+    bool sessionEnding_ = false;   // the exit save for the session's end has begun
     bool destroyed_ = false;
     bool tabKeepsFolder_ = false;
 };

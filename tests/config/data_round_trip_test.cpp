@@ -5,13 +5,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +32,7 @@
 #include "platform/shell/shell_item.h"
 #include "platform/text/percent.h"
 #include "support/fixture_mounts.h"
+#include "support/modal_dialog.h"
 #include "support/recorded_messages.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
@@ -603,6 +610,215 @@ TEST_F(DataRoundTrip, ACopyKeptOutByAnotherStopsAfterItsFirstStageAndWritesNothi
     ASSERT_EQ(otherCopy.TryLock(), TLockSlot::Outcome::Done);
     Start();
     EXPECT_FALSE(form->LimitInstances.GetAcquired());
+}
+
+// Counts the saves of one data file: each replaces it by a rename, which inotify records as it
+// happens, so the count needs no waiting.
+class SaveCounter {
+public:
+    SaveCounter(const std::string& folder, std::string name)
+        : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)), name_(std::move(name)) {
+        ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO);
+    }
+    ~SaveCounter() { ::close(fd_); }
+    SaveCounter(const SaveCounter&) = delete;
+    SaveCounter& operator=(const SaveCounter&) = delete;
+
+    int Count() {
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t length; (length = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (ssize_t at = 0; at < length;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0 && name_ == event->name) ++count_;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return count_;
+    }
+
+private:
+    int fd_;
+    std::string name_;
+    int count_ = 0;
+};
+
+// Whether the window was ever shown, however briefly.
+class ShowCounter : public QObject {
+public:
+    int shows = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Show) ++shows;
+        return false;
+    }
+};
+
+// The loop of the program's entry. A loop that was not asked to end would run on: the watchdog
+// then ends it with another code, so that the test fails instead of hanging.
+int RunTheLoop() {
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(30'000);
+    return Application->Run();
+}
+
+std::string RandomBytes(std::size_t count) {
+    std::mt19937 random(21);
+    std::string bytes(count, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(random() & 0xFF);
+    return bytes;
+}
+
+// The session ends (SIGTERM) while the start-up message about a damaged prefs.xml is shown: the box
+// closes, the data is saved once (the damaged file kept first), start-up goes no further, the window
+// never shows and the loop ends at its first pass. Later signals change nothing.
+TEST_F(DataRoundTrip, ASessionEndDuringTheStartUpMessageSavesOnceAndTheWindowNeverShows) {
+    const std::string data = root.Path() + "/data/";
+    MakeFolders(data);
+    const std::string damaged = RandomBytes(4096);
+    WriteTextFile(data + "prefs.xml", damaged);
+    SaveCounter saves(data, "prefs.xml");
+    SetMessageBoxResponder(nullptr);  // a real box, running a loop of its own
+    form = std::make_unique<TForm1>();
+    ShowCounter shows;
+    form->installEventFilter(&shows);
+    std::string told;
+    const bool boxShown = WithModalDialog<QMessageBox>(
+        [&] { form->FormCreate(); },
+        [&](QMessageBox& box) {
+            told = box.text().toStdString();
+            ::kill(::getpid(), SIGTERM);
+        },
+        [](QMessageBox& box) {
+            // The signal closes it; should it not, the test must not hang on it.
+            WaitUntil([&] { return !box.isVisible(); });
+            if (box.isVisible()) box.reject();
+        });
+    EXPECT_TRUE(boxShown);
+    EXPECT_NE(told.find(data + "prefs.xml cannot be read"), std::string::npos) << told;
+    EXPECT_EQ(saves.Count(), 1);
+    EXPECT_TRUE(ReadTextFile(data + "prefs.xml.unreadable") == damaged);
+    EXPECT_TRUE(ReadTextFile(data + "prefs.xml").starts_with("<"));
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_FALSE(form->FirstTimeTimer->Enabled());
+
+    std::raise(SIGTERM);
+    std::raise(SIGHUP);
+    EXPECT_TRUE(form->SessionEndAsked());  // hands them over now
+    EXPECT_EQ(RunTheLoop(), 0);
+    EXPECT_EQ(saves.Count(), 1);
+    EXPECT_EQ(shows.shows, 0);
+    EXPECT_FALSE(Exists(data + "prefs.xml.unreadable-2"));
+}
+
+// A signal that comes while no loop runs (a long start-up step, or between the start-up and the
+// loop) is not lost: the start-up notices it at its next step, and the window never shows. Before
+// the data is loaded nothing is saved, since the defaults in memory would replace the user's files.
+TEST_F(DataRoundTrip, ASignalWhileNoLoopRunsEndsTheRunAtTheNextStep) {
+    enum class When { BeforeStartUp, InTheLastStartUpStep, BeforeTheLoop };
+    struct Case {
+        When when;
+        const char* what;
+        int saves;
+    };
+    const Case cases[] = {
+        {When::BeforeStartUp, "before the start-up", 0},
+        {When::InTheLastStartUpStep, "in the start-up's last step", 1},
+        {When::BeforeTheLoop, "between the start-up and the loop", 1},
+    };
+    Start();
+    CloseAndForget();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A value that is told in the start-up message, answered here without a loop of its own.
+        WriteTextFile(DataDir + "prefs.xml", "<preferences><tabalignment value=\"7\"/></preferences>");
+        const std::string prefs = ReadTextFile(DataDir + "prefs.xml");
+        SetMessageBoxResponder([&](const MessageBoxRequest&) {
+            if (c.when == When::InTheLastStartUpStep) std::raise(SIGTERM);
+            return mrOk;
+        });
+        SaveCounter saves(DataDir, "prefs.xml");
+        form = std::make_unique<TForm1>();
+        ShowCounter shows;
+        form->installEventFilter(&shows);
+        if (c.when == When::BeforeStartUp) std::raise(SIGTERM);
+        form->FormCreate();
+        if (c.when == When::BeforeTheLoop) std::raise(SIGTERM);
+        EXPECT_EQ(RunTheLoop(), 0);
+        EXPECT_EQ(shows.shows, 0);
+        EXPECT_EQ(saves.Count(), c.saves);
+        if (c.saves == 0) {
+            EXPECT_EQ(ReadTextFile(DataDir + "prefs.xml"), prefs);
+        }
+        form->removeEventFilter(&shows);
+        form.reset();
+    }
+}
+
+// A copy kept out by another writes nothing, also when the session ends during its start-up.
+TEST_F(DataRoundTrip, ACopyKeptOutByAnotherSavesNothingWhenTheSessionEndsDuringItsStartUp) {
+    Start();
+    CloseAndForget();
+    WriteTextFile(DataDir + "prefs.xml", "<preferences><tabalignment value=\"7\"/></preferences>");
+    const auto dataFiles = [] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(DataDir)) {
+            files[entry.path().string()] = ReadTextFile(entry.path().string());
+        }
+        return files;
+    };
+    const auto before = dataFiles();
+    TLockSlot otherCopy(DataDir + "instance.0.lock");
+    ASSERT_EQ(otherCopy.Open(), TLockSlot::Outcome::Done);
+    ASSERT_EQ(otherCopy.TryLock(), TLockSlot::Outcome::Done);
+    SetMessageBoxResponder([](const MessageBoxRequest&) {
+        std::raise(SIGTERM);  // while the start-up message is up
+        return mrOk;
+    });
+    form = std::make_unique<TForm1>();
+    form->FormCreate();
+    EXPECT_FALSE(form->LimitInstances.GetAcquired());
+    EXPECT_EQ(RunTheLoop(), 0);
+    EXPECT_EQ(dataFiles(), before);
+}
+
+// Later, inside a dialog: it closes unanswered, the data is saved once and the loop ends; a
+// second request changes nothing.
+TEST_F(DataRoundTrip, ASessionEndInsideADialogClosesItAndSavesOnce) {
+    Start();
+    SaveCounter saves(DataDir, "prefs.xml");
+    QDialog dialog(form.get());
+    const bool dialogShown = WithModalDialog<QDialog>(
+        [&] { ExecModal(dialog); }, [](QDialog&) { ::kill(::getpid(), SIGTERM); },
+        [](QDialog& open) {
+            WaitUntil([&] { return !open.isVisible(); });
+            if (open.isVisible()) open.reject();
+        });
+    EXPECT_TRUE(dialogShown);
+    EXPECT_EQ(saves.Count(), 1);
+    EXPECT_TRUE(Application->Terminated());
+    std::raise(SIGHUP);
+    EXPECT_TRUE(form->SessionEndAsked());
+    EXPECT_EQ(saves.Count(), 1);
+    EXPECT_EQ(RunTheLoop(), 0);
+}
+
+// A save killed before its rename leaves its temporary file; the next start removes such files of
+// every data file, and nothing else.
+TEST_F(DataRoundTrip, LeftoversOfSavesKilledAtTheLastExitGoAtTheNextStart) {
+    Start();
+    CloseAndForget();
+    const char* leftovers[] = {"settings.xml.tmp-1",    "prefs.xml.tmp-22",     "favorites.xml.tmp-3",
+                               "layouts.xml.tmp-4",     "hotkeys.xml.tmp-5",    "filters.dat.tmp-6",
+                               "toolbars.ini.tmp-7",    "states1.dat.tmp-8",    "states2.dat.tmp-9",
+                               "launcher.dat.tmp-10",   "kivroFile2.upd.tmp-11"};
+    for (const char* name : leftovers) WriteTextFile(DataDir + name, "half a save");
+    WriteTextFile(DataDir + "notes.txt.tmp-1", "the user's own");
+    Start();
+    for (const char* name : leftovers) EXPECT_FALSE(Exists(DataDir + name)) << name;
+    EXPECT_EQ(ReadTextFile(DataDir + "notes.txt.tmp-1"), "the user's own");
 }
 
 }  // namespace

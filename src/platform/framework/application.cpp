@@ -78,12 +78,30 @@ void TApplication::SetTitle(std::string_view title) {
 
 void TApplication::Terminate() {
     terminated_ = true;
-    // exit() before exec() is lost; a queued call runs at the loop's first pass.
-    QMetaObject::invokeMethod(this, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    PostExit();
+}
+
+// exit() before exec() is lost, and exec() forgets an exit() that a nested loop (a box shown
+// during start-up) took before it: the call is queued, acts only once the loop runs, and Run asks
+// again for one that came too early.
+void TApplication::PostExit() {
+    if (exitPosted_) return;
+    exitPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            exitPosted_ = false;
+            // One left from a run that has ended does not end the next.
+            if (running_ && terminated_) QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
 
 int TApplication::Run() {
+    running_ = true;
+    if (terminated_) PostExit();
     const int exitCode = exec();
+    running_ = false;
     terminated_ = false;  // the loop has ended: one run later starts unasked to end
     return exitCode;
 }

@@ -22,8 +22,8 @@ public:
     std::string Title() const;
     void SetTitle(std::string_view title);
 
-    // Ends the message loop at its next pass, also when asked before the loop runs. Windows are
-    // not asked whether they may close.
+    // Ends the message loop at its next pass, also when asked before the loop runs (even while a
+    // box shown before it runs its own loop). Windows are not asked whether they may close.
     void Terminate();
     bool Terminated() const { return terminated_; }
 
@@ -45,8 +45,11 @@ public:
 
 private:
     void ActivateWindowInFront();
+    void PostExit();
 
     bool terminated_ = false;
+    bool running_ = false;     // inside Run's loop
+    bool exitPosted_ = false;  // a queued exit waits to run
 };
 
 // Runs a dialog modal to the window it belongs to only, not to the whole program: the

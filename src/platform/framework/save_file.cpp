@@ -4,10 +4,12 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,17 +59,60 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
-// Creates a fresh temporary file beside the target; the mode 0666 is narrowed by the umask.
+constexpr std::string_view kTemporaryMark = ".tmp-";
+constexpr std::size_t kTemporaryDigits = 9;  // the most a temporary name's number has
+
+// Creates a fresh temporary file beside the target; the mode 0666 is narrowed by the umask. The
+// file is locked for as long as the returned descriptor (or a duplicate) is open, so that the
+// removal of an interrupted save's leftovers at another copy's start leaves it alone.
 int CreateTemporaryFile(const std::string& target, std::string& temporaryName) {
     std::random_device seed;
     std::mt19937 random(seed());
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryName = target + ".tmp-" + std::to_string(random() % 1000000000u);
+        temporaryName = target + std::string(kTemporaryMark) + std::to_string(random() % 1000000000u);
         const int fd = ::open(temporaryName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return fd;
+        }
+        struct stat info {};
+        if (::flock(fd, LOCK_EX) == 0 && ::fstat(fd, &info) == 0 && info.st_nlink > 0) return fd;
+        // Taken for a leftover and removed before it was locked: another name.
+        ::close(fd);
     }
     errno = EEXIST;
     return -1;
+}
+
+bool IsTemporaryNameOf(std::string_view name, std::string_view target) {
+    if (!name.starts_with(target)) return false;
+    name.remove_prefix(target.size());
+    if (!name.starts_with(kTemporaryMark)) return false;
+    name.remove_prefix(kTemporaryMark.size());
+    if (name.empty() || name.size() > kTemporaryDigits) return false;
+    for (const char c : name) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Removes the regular file at the path unless a save still writes it (it holds the file's lock).
+// The open never follows a link, and the name must still be the file that was locked when it goes.
+void RemoveUnlockedFile(const std::string& path) {
+    struct stat named {};
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    FileDescriptor file(fd);
+    if (file.Get() < 0) return;
+    struct stat opened {};
+    if (::fstat(file.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) || !SameFile(named, opened)) return;
+    if (::flock(file.Get(), LOCK_EX | LOCK_NB) != 0) return;
+    struct stat still {};
+    if (::lstat(path.c_str(), &still) != 0 || !SameFile(still, opened)) return;
+    ::unlink(path.c_str());
 }
 
 void SyncFolder(const std::string& folder) {
@@ -158,6 +203,9 @@ void SaveFileAtomically(const std::string& fileName, std::string_view bytes) {
     std::string temporaryName;
     FileDescriptor file(CreateTemporaryFile(fileName, temporaryName));
     if (file.Get() < 0) RaiseCreateError(fileName, errno);
+    // Holds the lock until the rename is done; closing the written descriptor first still tells
+    // a failed write.
+    const FileDescriptor lock(::dup(file.Get()));
 
     // lstat: what stands at the path is replaced, a link included; where a link points is not
     // looked at.
@@ -191,6 +239,27 @@ void SaveFileAtomically(const std::string& fileName, std::string_view bytes) {
         RaiseCreateError(fileName, error);
     }
     SyncFolder(FolderOf(fileName));
+}
+
+void RemoveInterruptedSaves(const std::vector<std::string>& fileNames) {
+    std::map<std::string, std::vector<std::string>> namesByFolder;
+    for (const std::string& fileName : fileNames) {
+        const auto slash = fileName.find_last_of('/');
+        namesByFolder[FolderOf(fileName)].push_back(slash == std::string::npos ? fileName : fileName.substr(slash + 1));
+    }
+    for (const auto& [folder, names] : namesByFolder) {
+        DIR* listing = ::opendir(folder.c_str());
+        if (listing == nullptr) continue;
+        std::vector<std::string> leftovers;
+        while (const dirent* entry = ::readdir(listing)) {
+            const std::string_view name = entry->d_name;
+            for (const std::string& target : names) {
+                if (IsTemporaryNameOf(name, target)) leftovers.emplace_back(name);
+            }
+        }
+        ::closedir(listing);
+        for (const std::string& leftover : leftovers) RemoveUnlockedFile(folder + "/" + leftover);
+    }
 }
 
 bool FileExists(const std::string& fileName) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Writes the bytes to a new file in the target's folder, flushes it to disk and renames it over
 // the target, so that readers see either the old file or the whole new one. A new file gets the
@@ -15,6 +16,11 @@
 // A file marked with KeepWhenReplaced is kept first. Raises EFCreateError naming the file when any
 // step fails; the target is then untouched and the temporary file removed.
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes);
+
+// Removes what saves of these files left behind when the program was killed while saving: the
+// regular files beside each, named as its temporary files are ("<name>.tmp-" and a number) and not
+// being written by a save under way. Links, folders, pipes and any other name stay.
+void RemoveInterruptedSaves(const std::vector<std::string>& fileNames);
 
 // The file's content could not be used, so the next SaveFileAtomically over it keeps the old file
 // beside it first, under a name no earlier kept copy has: "<name>.unreadable", else

@@ -28,12 +28,7 @@ TSessionEndWatcher::TSessionEndWatcher(std::function<void()> onSessionEnd, QObje
     }
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
     signalNotifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
-    connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
-        char bytes[16];
-        while (::read(signalPipe[0], bytes, sizeof bytes) > 0) {
-        }
-        Ended();
-    });
+    connect(signalNotifier_, &QSocketNotifier::activated, this, [this] { DeliverPending(); });
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
@@ -47,8 +42,16 @@ TSessionEndWatcher::~TSessionEndWatcher() {
     ::signal(SIGHUP, SIG_DFL);
 }
 
+// Signals that came together are one request.
+bool TSessionEndWatcher::DeliverPending() {
+    if (signalPipe[0] < 0) return false;
+    bool pending = false;
+    char bytes[16];
+    while (::read(signalPipe[0], bytes, sizeof bytes) > 0) pending = true;
+    if (pending) Ended();
+    return pending;
+}
+
 void TSessionEndWatcher::Ended() {
-    if (ended_) return;
-    ended_ = true;
     GuardedCall([this] { onSessionEnd_(); });
 }

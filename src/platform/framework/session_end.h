@@ -1,9 +1,11 @@
 #pragma once
 
 // Tells the program that the desktop session is ending (log out, shut down): the session manager
-// asks the program to save its data, or the system sends SIGTERM or SIGHUP. Either way the handler
-// runs once, on the main thread, so that the program can save and quit instead of being killed
-// with its changes unsaved.
+// asks the program to save its data, or the system sends SIGTERM or SIGHUP. The handler runs on
+// the main thread, so that the program can save and quit instead of being killed with its changes
+// unsaved. It runs again for each later request: whether an ending is already under way is the
+// program's to know, and a repeated request must still reach it when the first one could not end
+// the program at once.
 
 #include <QObject>
 #include <functional>
@@ -17,10 +19,13 @@ public:
     explicit TSessionEndWatcher(std::function<void()> onSessionEnd, QObject* parent = nullptr);
     ~TSessionEndWatcher() override;
 
+    // Runs the handler now for a signal that came while no event loop ran (a long start-up step);
+    // true when there was one.
+    bool DeliverPending();
+
 private:
     void Ended();
 
     std::function<void()> onSessionEnd_;
     QSocketNotifier* signalNotifier_ = nullptr;
-    bool ended_ = false;
 };

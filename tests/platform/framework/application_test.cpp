@@ -128,6 +128,18 @@ TEST(Application, TerminateFromAHandlerEndsTheLoop) {
     EXPECT_FALSE(Application->Terminated());  // the ended loop forgets it was asked to end
 }
 
+// A box shown during start-up runs a loop of its own before the program's loop starts, and takes
+// the queued exit: the program's loop must still end at its first pass.
+TEST(Application, TerminateBeforeTheLoopSurvivesABoxShownBeforeIt) {
+    Application->Terminate();
+    QEventLoop box;
+    QTimer::singleShot(0, &box, [&box] { box.exit(0); });
+    box.exec();
+    LoopWatchdog watchdog;
+    EXPECT_EQ(Application->Run(), 0);
+    EXPECT_FALSE(Application->Terminated());
+}
+
 // The end of the session terminates the program without a loop to end in a test: the exit runs in
 // the waits of the test, and would stay in force for the tests after it.
 TEST(Application, TerminatedOutsideTheLoop) {

@@ -8,8 +8,11 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/framework/exceptions.h"
 #include "support/temp_folder.h"
@@ -97,6 +100,63 @@ TEST(SaveFile, NothingIsKeptOfAnEmptyFileALinkOrAFolder) {
     SaveFileAtomically(folder / "link.xml", "x");
     EXPECT_EQ(ReadTextFile(outside / "target.xml"), "the link's own file");
     EXPECT_FALSE(Exists(folder / "link.xml.unreadable"));
+}
+
+// What a save killed before its rename left beside the data files goes; whatever else stands there
+// (another's file, a link, a folder, a pipe, a name that only looks alike) stays.
+TEST(SaveFile, LeftoversOfInterruptedSavesAreRemovedAndNothingElse) {
+    TempFolder data, outside;
+    WriteTextFile(outside / "target", "the link's own file");
+    const auto file = [](const std::string& path) { WriteTextFile(path, "half a save"); };
+    const auto link = [&](const std::string& path) { fs::create_symlink(outside / "target", path); };
+    const auto folder = [](const std::string& path) { MakeFolders(path + "/inside"); };
+    const auto fifo = [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); };
+    struct Entry {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"settings.xml.tmp-123456789", file, true},
+        {"prefs.xml.tmp-0", file, true},
+        {"states2.dat.tmp-42", file, true},
+        {"prefs.xml.tmp-77", link, false},
+        {"layouts.xml.tmp-5", folder, false},
+        {"hotkeys.xml.tmp-6", fifo, false},
+        {"prefs.xml.tmp-12x", file, false},
+        {"prefs.xml.tmp-", file, false},
+        {"prefs.xml.tmp-1234567890", file, false},  // longer than any number a save picks
+        {"prefs.xml.tmp--1", file, false},
+        {"xprefs.xml.tmp-1", file, false},
+        {"prefs.xml.bak.tmp-1", file, false},
+        {"prefs.xml.TMP-1", file, false},
+        {"notes.txt.tmp-1", file, false},  // not a file the program saves
+        {"prefs.xml", file, false},
+        {"prefs.xml.unreadable", file, false},
+    };
+    for (const Entry& entry : entries) entry.make(data / entry.name);
+    RemoveInterruptedSaves({data / "settings.xml", data / "prefs.xml", data / "states2.dat", data / "layouts.xml",
+                            data / "hotkeys.xml"});
+    for (const Entry& entry : entries) {
+        EXPECT_EQ(!fs::exists(fs::symlink_status(data / entry.name)), entry.removed) << entry.name;
+    }
+    EXPECT_TRUE(Exists(data / "layouts.xml.tmp-5/inside"));
+    EXPECT_EQ(ReadTextFile(outside / "target"), "the link's own file");
+}
+
+// Another copy of the program sharing the data folder may be saving while this one starts: the
+// file it is still writing is not taken for a leftover.
+TEST(SaveFile, TheTemporaryFileOfASaveUnderWayStays) {
+    TempFolder data;
+    const std::string writing = data / "prefs.xml.tmp-31";
+    WriteTextFile(writing, "being written");
+    const int other = ::open(writing.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);  // as a save holds it
+    RemoveInterruptedSaves({data / "prefs.xml"});
+    EXPECT_TRUE(Exists(writing));
+    ::close(other);
+    RemoveInterruptedSaves({data / "prefs.xml"});
+    EXPECT_FALSE(Exists(writing));
 }
 
 // A full disk, simulated by a file-size limit: the write fails part way, the old file stays whole.

@@ -2,25 +2,53 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QThread>
 #include <csignal>
+#include <thread>
+#include <unistd.h>
 
 #include "support/temp_folder.h"
 
 namespace {
 
-TEST(SessionEnd, TermAndHangUpSignalsRunTheHandlerOnceOnTheMainThread) {
+// Every request reaches the program, also after the first: the first may have come at a moment
+// when the program could not end yet. A signal sent to the process from another thread still runs
+// the handler on the main thread.
+TEST(SessionEnd, EachTermOrHangUpSignalRunsTheHandlerOnTheMainThread) {
     int ended = 0;
+    bool onMainThread = true;
     {
-        TSessionEndWatcher watcher([&] { ++ended; });
+        TSessionEndWatcher watcher([&] {
+            ++ended;
+            onMainThread = onMainThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+        });
         std::raise(SIGTERM);  // would end the test program without the watcher
         ASSERT_TRUE(WaitUntil([&] { return ended == 1; }));
         std::raise(SIGHUP);
-        ProcessEventsFor(50);
-        EXPECT_EQ(ended, 1);
+        ASSERT_TRUE(WaitUntil([&] { return ended == 2; }));
+        std::thread([] { ::kill(::getpid(), SIGTERM); }).join();
+        ASSERT_TRUE(WaitUntil([&] { return ended == 3; }));
     }
+    EXPECT_TRUE(onMainThread);
     struct sigaction current {};
     ::sigaction(SIGTERM, nullptr, &current);
     EXPECT_EQ(current.sa_handler, SIG_DFL);  // the watcher gone, the signals act as before
+}
+
+// A long start-up step runs no event loop: the program asks for what came meanwhile. Signals that
+// came together are one request.
+TEST(SessionEnd, SignalsThatCameWhileNoLoopRanAreOneRequestDeliveredWhenAsked) {
+    int ended = 0;
+    TSessionEndWatcher watcher([&] { ++ended; });
+    EXPECT_FALSE(watcher.DeliverPending());
+    std::raise(SIGTERM);
+    std::raise(SIGHUP);
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(watcher.DeliverPending());
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(watcher.DeliverPending());
+    EXPECT_EQ(ended, 1);
 }
 
 }  // namespace
