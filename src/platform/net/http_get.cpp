@@ -12,8 +12,15 @@
 #include <QTimer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/framework/exceptions.h"
 #include "platform/framework/save_file.h"
@@ -78,15 +85,20 @@ std::string TooLarge(qint64 mostBytes) {
     return Format("the answer is too large: more than %s", {Size(mostBytes)});
 }
 
-QNetworkRequest RequestFor(const QUrl& url) {
+// The system's certificate authorities, with the tests' own.
+QSslConfiguration TlsConfiguration() {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!ExtraTrusted().isEmpty()) tls.addCaCertificates(ExtraTrusted());
+    return tls;
+}
+
+QNetworkRequest RequestFor(const QUrl& url, const QSslConfiguration& tls) {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "*/*");
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("UtilMind HTTPGet"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (!ExtraTrusted().isEmpty()) tls.addCaCertificates(ExtraTrusted());
-    request.setSslConfiguration(tls);
+    if (url.scheme() == QLatin1String("https")) request.setSslConfiguration(tls);
     return request;
 }
 
@@ -130,6 +142,118 @@ bool RunAside(const std::function<void()>& work) {
     return !ending;
 }
 
+// Writes the pieces of an answer to the file and checksums them on a thread of its own, so that a
+// slow disk never holds the window. The pieces are read into a fixed set of buffers: while all of
+// them wait for the disk, the answer is read no further, so that nothing grows without bound, and
+// nothing is allocated per piece.
+class PieceWriter {
+public:
+    struct Piece {
+        std::unique_ptr<char[]> bytes;
+        qint64 size = 0;
+    };
+
+    // Room runs on the context's thread when a buffer is free again after Buffer found none, or
+    // when the writer has failed.
+    PieceWriter(TSaveFileStream& file, QObject& context, std::function<void()> room)
+        : file_(file), context_(context), room_(std::move(room)) {
+        for (int i = 0; i < kBuffers; ++i) free_.push_back(std::make_unique<char[]>(kReadBuffer));
+        pieces_.reserve(kBuffers);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~PieceWriter() { Stop(); }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+
+    // A buffer of kReadBuffer bytes for the next piece, or none while every buffer waits.
+    std::unique_ptr<char[]> Buffer() {
+        const std::lock_guard<std::mutex> locked(lock_);
+        waiting_ = free_.empty();
+        if (waiting_) return nullptr;
+        std::unique_ptr<char[]> buffer = std::move(free_.back());
+        free_.pop_back();
+        return buffer;
+    }
+    // Hands the buffer back with the piece read into it; an empty piece only returns the buffer.
+    void Add(Piece piece) {
+        const std::lock_guard<std::mutex> locked(lock_);
+        if (piece.size <= 0 || !failure_.empty()) {
+            free_.push_back(std::move(piece.bytes));
+            return;
+        }
+        pieces_.push_back(std::move(piece));
+        changed_.notify_all();
+    }
+    std::string Failure() const {
+        const std::lock_guard<std::mutex> locked(lock_);
+        return failure_;
+    }
+    // Waits until every piece added has been written or the writer has failed; for a worker thread.
+    void Finish() {
+        std::unique_lock<std::mutex> locked(lock_);
+        changed_.wait(locked, [this] { return (pieces_.empty() && !writing_) || !failure_.empty(); });
+    }
+    // Of what was written, after Finish.
+    std::string Sha256() const {
+        const std::lock_guard<std::mutex> locked(lock_);
+        return hash_.result().toHex().toStdString();
+    }
+    // Drops what waits and ends the thread once the piece in hand is written.
+    void Stop() {
+        {
+            const std::lock_guard<std::mutex> locked(lock_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    static constexpr int kBuffers = 16;
+
+    void Run() {
+        std::unique_lock<std::mutex> locked(lock_);
+        for (;;) {
+            changed_.wait(locked, [this] { return stopping_ || (!pieces_.empty() && failure_.empty()); });
+            if (stopping_) return;
+            Piece piece = std::move(pieces_.front());
+            pieces_.erase(pieces_.begin());
+            writing_ = true;
+            locked.unlock();
+            std::string failure;
+            try {
+                file_.Write(std::string_view(piece.bytes.get(), static_cast<std::size_t>(piece.size)));
+                hash_.addData(QByteArrayView(piece.bytes.get(), piece.size));
+            } catch (const Exception& error) {
+                failure = error.Message();
+            }
+            locked.lock();
+            writing_ = false;
+            free_.push_back(std::move(piece.bytes));
+            if (!failure.empty()) failure_ = std::move(failure);
+            changed_.notify_all();
+            if (waiting_ || !failure_.empty()) {
+                waiting_ = false;
+                QMetaObject::invokeMethod(&context_, room_, Qt::QueuedConnection);
+            }
+        }
+    }
+
+    TSaveFileStream& file_;
+    QObject& context_;
+    const std::function<void()> room_;
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<char[]>> free_;
+    std::vector<Piece> pieces_;  // in order, at most kBuffers
+    bool waiting_ = false;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::string failure_;
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    std::thread thread_;
+};
+
 }  // namespace
 
 bool DownloadAllowed(const std::string& url) {
@@ -147,14 +271,13 @@ void THttpGet::Get() {
     if (!Allowed(url)) fail(RefusalOf(url));
     sha256_.clear();
     received_ = 0;
-
     struct Running {
         explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
         ~Running() { flag_ = false; }
         bool& flag_;
     } running(running_);
     aborted_ = false;
-    TSaveFileStream file(FileName);
+    std::optional<TSaveFileStream> file(std::in_place, FileName);
 
     QNetworkAccessManager manager;
     // This computer's own server is never reached through a proxy; others take the system's.
@@ -176,38 +299,72 @@ void THttpGet::Get() {
         if (refusal.empty()) refusal = std::move(why);
         if (reply != nullptr) reply->abort();
     };
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    const auto take = [&] {
-        while (refusal.empty() && reply->bytesAvailable() > 0) {
-            const QByteArray piece = reply->read(kReadBuffer);
-            if (piece.isEmpty()) return;
-            if (received_ + piece.size() > MostBytes) return stop(TooLarge(MostBytes));
-            try {
-                file.Write(std::string_view(piece.constData(), static_cast<std::size_t>(piece.size())));
-            } catch (const Exception& error) {
-                return stop(error.Message());
-            }
-            hash.addData(piece);
-            received_ += piece.size();
-        }
-    };
-
     QTimer silence, deadline;
     silence.setSingleShot(true);
     deadline.setSingleShot(true);
+    const auto heard = [&] { silence.start(SilenceMs); };
+
+    QEventLoop loop;
+    QUrl next;  // where the answer under way sends us on to
+    bool done = false;
+    // Moves what has come to the writer, a few pieces at a time so that the window goes on; the
+    // rest after a turn of the event loop, or once the writer has a buffer free again. The answer
+    // is done when it has finished and all of it has been taken.
+    std::function<void()> take;
+    const auto checkDone = [&] {
+        if (!reply->isFinished()) return;
+        if (refusal.empty() && !aborted_ && next.isEmpty() && reply->isOpen() && reply->bytesAvailable() > 0) {
+            return take();
+        }
+        done = true;
+        loop.quit();
+    };
+    QObject context;  // of the calls queued to take; gone, with them, before what take uses
+    PieceWriter writer(*file, context, [&] {
+        if (reply == nullptr || done) return;
+        heard();
+        take();
+    });
+    take = [&] {
+        if (reply == nullptr || done) return;
+        if (const std::string failure = writer.Failure(); !failure.empty()) return stop(failure);
+        for (int pieces = 0; refusal.empty() && pieces < 4 && reply->bytesAvailable() > 0; ++pieces) {
+            PieceWriter::Piece piece{writer.Buffer()};
+            if (piece.bytes == nullptr) return;
+            piece.size = std::max<qint64>(0, reply->read(piece.bytes.get(), kReadBuffer));
+            if (received_ + piece.size > MostBytes) {
+                writer.Add({std::move(piece.bytes), 0});
+                return stop(TooLarge(MostBytes));
+            }
+            received_ += piece.size;
+            writer.Add(std::move(piece));
+        }
+        if (refusal.empty() && reply->bytesAvailable() > 0) {
+            QMetaObject::invokeMethod(&context, take, Qt::QueuedConnection);
+        } else {
+            checkDone();
+        }
+    };
+
     QObject::connect(&silence, &QTimer::timeout, [&] { stop(Format("no answer for %s", {Duration(SilenceMs)})); });
     QObject::connect(&deadline, &QTimer::timeout,
                      [&] { stop(Format("the download did not end within %s", {Duration(DeadlineMs)})); });
-    const auto heard = [&] { silence.start(SilenceMs); };
     heard();
     deadline.start(DeadlineMs);
 
-    QEventLoop loop;
     QUrl place = url;
     bool ending = false;
+    std::optional<QSslConfiguration> tls;
     for (int redirects = 0;;) {
-        QUrl next;  // where the answer sends us on to
-        reply = manager.get(RequestFor(place));
+        // The first TLS configuration loads the TLS library, a wait of its own: done aside as well.
+        if (!tls && place.scheme() == QLatin1String("https") && !RunAside([&] { tls = TlsConfiguration(); })) {
+            ending = true;
+            break;
+        }
+        if (aborted_ || !refusal.empty()) break;
+        next.clear();
+        done = false;
+        reply = manager.get(RequestFor(place, tls.value_or(QSslConfiguration())));
         reply->setReadBufferSize(kReadBuffer);
         finished.reset(reply);
         reply_ = reply;
@@ -227,13 +384,16 @@ void THttpGet::Get() {
             heard();
             if (next.isEmpty()) take();
         });
-        QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+        QObject::connect(reply, &QNetworkReply::finished, reply, checkDone);
+        checkDone();
         // The user may go on working meanwhile; a program that ends leaves this loop early.
-        if (!reply->isFinished()) loop.exec();
-
-        ending = !reply->isFinished();
-        if (ending) reply->abort();
-        if (ending || aborted_ || !refusal.empty() || next.isEmpty()) break;
+        if (!done) loop.exec();
+        if (!done) {
+            ending = true;
+            reply->abort();
+            break;
+        }
+        if (aborted_ || !refusal.empty() || next.isEmpty()) break;
         if (++redirects > kMostRedirects) {
             refusal = "too many redirects";
             break;
@@ -246,20 +406,37 @@ void THttpGet::Get() {
     }
     silence.stop();
     deadline.stop();
-    if (!ending && refusal.empty() && reply->isOpen()) take();
-    const std::string problem = refusal.empty() ? ProblemWith(*reply, received_) : refusal;
+    std::string problem = refusal;
+    if (problem.empty() && !ending && !aborted_) problem = ProblemWith(*reply, received_);
     reply_ = nullptr;
     reply = nullptr;
     finished.reset();
-    if (ending || aborted_) throw EAbort();
-    if (!problem.empty()) fail(problem);
-    // Flushing a large file to disk can take seconds: the window goes on meanwhile.
-    if (!RunAside([&] { file.Commit(); })) throw EAbort();
-    sha256_ = hash.result().toHex().toStdString();
+    // The disk's part goes aside: flushing a large file, or removing one, takes a while.
+    const auto giveUp = [&] { RunAside([&] { writer.Stop(); file.reset(); }); };
+    if (ending || aborted_) {
+        giveUp();
+        throw EAbort();
+    }
+    if (!problem.empty()) {
+        giveUp();
+        fail(problem);
+    }
+    std::string failure;
+    const bool committed = RunAside([&] {
+        writer.Finish();
+        failure = writer.Failure();
+        if (failure.empty()) file->Commit();
+    });
+    if (!failure.empty()) {
+        giveUp();
+        fail(failure);
+    }
+    if (!committed) throw EAbort();
+    sha256_ = writer.Sha256();
 }
 
 void THttpGet::Abort() {
-    if (reply_ == nullptr) return;
+    if (!running_) return;
     aborted_ = true;
-    reply_->abort();
+    if (reply_ != nullptr) reply_->abort();
 }

@@ -230,12 +230,16 @@ TEST_F(HttpGetTest, AbortEndsAWaitingDownload) {
     get.URL = server.Address() + kPath;
     get.FileName = target;
     bool busyMeanwhile = false;
-    QTimer::singleShot(0, [&] {
-        WaitUntil([&] { return !server.Requests().empty(); });
+    // Polled, not waited for: the download has to go on between two looks.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (server.Requests().empty() || busyMeanwhile) return;
         busyMeanwhile = get.Busy();
         get.Abort();
     });
+    poll.start(10);
     EXPECT_THROW(get.Get(), EAbort);
+    EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"});
     WriteTextFile(release, "");
     EXPECT_TRUE(busyMeanwhile);
     EXPECT_FALSE(get.Busy());
