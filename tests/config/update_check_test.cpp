@@ -128,7 +128,7 @@ protected:
         return shown;
     }
 
-    static constexpr int kLongestCheckMs = 60000;
+    static constexpr int kLongestCheckMs = 30000;
 
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
