@@ -108,7 +108,8 @@ std::string ProblemWith(QNetworkReply& reply, qint64 received) {
     // Anything but a 2xx is no answer, a redirect that is not followed included ("300 Multiple
     // Choices", or one that names no place), whatever its body.
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        if (reason.isEmpty()) return Format("the server answered %d", {status.toInt()});
         return Format("the server answered %d %s", {status.toInt(), Shown(reason)});
     }
     if (reply.error() != QNetworkReply::NoError) return Shown(reply.errorString());
@@ -294,10 +295,17 @@ void THttpGet::Get() {
     QNetworkReply* reply = nullptr;  // of the request under way
     std::unique_ptr<QNetworkReply> finished;
     std::string refusal;
+    // Moves what has come to the writer, a few pieces at a time so that the window goes on; the
+    // rest after a turn of the event loop, or once the writer has a buffer free again.
+    std::function<void()> take;
+    // Ends the wait for the answer once it has finished and all of it has been taken.
+    std::function<void()> checkDone;
     // Ends the answer at once, closing its connection: nothing more of it is read.
     const auto stop = [&](std::string why) {
         if (refusal.empty()) refusal = std::move(why);
-        if (reply != nullptr) reply->abort();
+        if (reply == nullptr) return;
+        reply->abort();
+        checkDone();  // an answer that had finished already says nothing more
     };
     QTimer silence, deadline;
     silence.setSingleShot(true);
@@ -307,12 +315,8 @@ void THttpGet::Get() {
     QEventLoop loop;
     QUrl next;  // where the answer under way sends us on to
     bool done = false;
-    // Moves what has come to the writer, a few pieces at a time so that the window goes on; the
-    // rest after a turn of the event loop, or once the writer has a buffer free again. The answer
-    // is done when it has finished and all of it has been taken.
-    std::function<void()> take;
-    const auto checkDone = [&] {
-        if (!reply->isFinished()) return;
+    checkDone = [&] {
+        if (reply == nullptr || done || !reply->isFinished()) return;
         if (refusal.empty() && !aborted_ && next.isEmpty() && reply->isOpen() && reply->bytesAvailable() > 0) {
             return take();
         }

@@ -4,7 +4,9 @@
 
 #include <QCryptographicHash>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "platform/framework/exceptions.h"
 #include "support/temp_folder.h"
@@ -122,6 +124,24 @@ TEST_F(HttpGetTest, AnswersOverTheLimitAreCutOffThere) {
         // What the socket buffers of both ends can hold, beyond what was taken in.
         EXPECT_LT(sent, kLimit + (64LL << 20)) << c.path;
     }
+}
+
+// A disk that takes no more ends the download with the reason, and leaves nothing behind.
+TEST_F(HttpGetTest, AFileThatCannotBeWrittenFailsTheDownload) {
+    UpdateServer server;
+    server.SetBehaviour(R"({"/big": {"size": 4194304}})");
+    struct rlimit previous {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 1 << 20;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::string message = Fetch(server.Address() + "/big");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_NE(message.find("Cannot create file"), std::string::npos) << message;
+    EXPECT_EQ(ReadTextFile(target), "old copy");
+    EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"});
 }
 
 // A server that says nothing, or keeps sending a byte now and then, is given up.
