@@ -3,7 +3,6 @@
 // not fetched and checked by this very check: an updater lying in the data folder is not trusted.
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -30,6 +29,13 @@ constexpr const char* kUpdateFileName = "kivroFile2.upd";
 constexpr const char* kExeFileName = "kivroFile2.exe";
 constexpr const char* kUpdaterExe = "kivroUpdater.exe";
 constexpr const char* kSection = "kivroFile";
+
+// The version file is a few lines; the updater is a program. Each download ends at its limit of
+// size and time, whatever the server does.
+constexpr std::int64_t kLargestVersionFile = std::int64_t{64} << 10;
+constexpr int kVersionFileDeadlineMs = 60 * 1000;
+constexpr std::int64_t kLargestUpdater = std::int64_t{256} << 20;
+constexpr int kUpdaterDeadlineMs = 10 * 60 * 1000;
 
 std::string UpdateBaseURL() { return WebSiteAddress() + "/files/kivroFile/"; }
 std::string UpdaterURL() { return WebSiteAddress() + "/files/kivroUpdater/"; }
@@ -64,17 +70,15 @@ void MakePrivateFolder(std::optional<QTemporaryDir>& folder) {
     }
 }
 
-void Download(const std::string& url, const std::string& fileName) {
-    Form1->GetUpdate.URL = url;
-    Form1->GetUpdate.FileName = fileName;
-    Form1->GetUpdate.Get();
-}
-
-std::string Sha256Of(std::string_view bytes) {
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
+// Returns the SHA-256 of what was fetched.
+std::string Download(const std::string& url, const std::string& fileName, std::int64_t mostBytes, int deadlineMs) {
+    THttpGet& get = Form1->GetUpdate;
+    get.URL = url;
+    get.FileName = fileName;
+    get.MostBytes = mostBytes;
+    get.DeadlineMs = deadlineMs;
+    get.Get();
+    return get.Sha256();
 }
 
 bool IsSha256Text(std::string_view text) {
@@ -87,15 +91,12 @@ bool IsSha256Text(std::string_view text) {
 }
 
 // Fetches the updater into the folder, checks it against the checksum and only then makes it
-// executable; returns its absolute name.
+// executable; returns its absolute name. The checksum is taken of the bytes as they were written,
+// in a folder nobody else may enter, so the file is not read again.
 std::string FetchUpdater(const QTemporaryDir& folder, const std::string& sha256) {
     const std::string updater = QDir(folder.path()).absoluteFilePath(QString::fromLatin1(kUpdaterExe)).toStdString();
-    Download(UpdaterURL() + kUpdaterExe, updater);
-    const TDataFileRead fetched = ReadDataFile(updater);
-    if (fetched.outcome != TDataFileRead::Outcome::Read) {
-        throw Exception(Format("The fetched updater cannot be read: %s.", {fetched.problem}));
-    }
-    if (!ascii::EqualIgnoringCase(Sha256Of(fetched.bytes), sha256)) {
+    const std::string fetched = Download(UpdaterURL() + kUpdaterExe, updater, kLargestUpdater, kUpdaterDeadlineMs);
+    if (!ascii::EqualIgnoringCase(fetched, sha256)) {
         throw Exception("The fetched updater does not match the checksum that the version file gives; it was not started.");
     }
     if (::chmod(updater.c_str(), S_IRWXU) != 0) throw Exception("The fetched updater cannot be made executable.");
@@ -112,8 +113,9 @@ void StartUpdater(const std::string& updater) {
     StartDetached(request);
 }
 
-// The hand-over: the window stays hidden and the program ends; on any failure the window comes
-// back and the program runs on.
+// The hand-over. The window is shown while the updater comes, so that the user sees the program
+// still there and can end it, which aborts the download; once the updater is checked the window
+// is hidden for good and the program ends. On any failure the window stays and the program runs on.
 void HandOver(TAppManager& manager, const std::optional<std::string>& sha256) {
     try {
         if (!sha256 || !IsSha256Text(*sha256)) {
@@ -121,7 +123,10 @@ void HandOver(TAppManager& manager, const std::optional<std::string>& sha256) {
         }
         std::optional<QTemporaryDir> folder;
         MakePrivateFolder(folder);
-        StartUpdater(FetchUpdater(*folder, *sha256));
+        Form1->show();
+        const std::string updater = FetchUpdater(*folder, *sha256);
+        Form1->hide();
+        StartUpdater(updater);
         // The updater runs from the folder: it is its own to remove.
         folder->setAutoRemove(false);
     } catch (const EAbort&) {
@@ -154,7 +159,7 @@ std::optional<TVersionFile> FetchVersionFile() {
     std::optional<QTemporaryDir> scratch;
     try {
         const std::string versionFile = VersionFileName(scratch);
-        Download(UpdateBaseURL() + kUpdateFileName, versionFile);
+        Download(UpdateBaseURL() + kUpdateFileName, versionFile, kLargestVersionFile, kVersionFileDeadlineMs);
         const TDataFileRead read = ReadDataFile(versionFile);
         const std::optional<std::string> version =
             read.outcome == TDataFileRead::Outcome::Read ? ReadProfileString(read.bytes, kSection, "VERSION") : std::nullopt;
@@ -175,7 +180,7 @@ void TAppManager::CheckForUpdate() {
     RunningCheck running(Form1->Actions.Find("CheckForUpdate"));
     const std::optional<TVersionFile> current = FetchVersionFile();
     if (!current) return;
-    const std::string shown = utf8::Sanitized(current->version);
+    const std::string shown = utf8::WithControlsEscaped(current->version);
     if (current->version == kOwnVersion) {
         ShowMessage(Format("You have the latest version (%s) of kivroFile.", {shown}));
         return;

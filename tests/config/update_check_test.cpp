@@ -5,7 +5,9 @@
 
 #include <QCryptographicHash>
 #include <QTimer>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <sys/stat.h>
 
 #include "config/app_manager.h"
@@ -49,6 +51,10 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+bool Contains(const std::vector<std::string>& lines, const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
 // A closed window ends the message loop. Asked while no loop runs, that end would stay pending
 // and end every later wait at once; a short run of the loop takes it.
 void TakeTheEndOfTheLoop() {
@@ -73,9 +79,56 @@ protected:
         updater = StandIn(record);
         server.Put(kUpdaterPath, updater);
     }
-    void TearDown() override { SetMessageBoxResponder(nullptr); }
+    // A box asked for once the test is over (by a timer the test left behind) is answered, never
+    // shown: on the offscreen screen nobody would close it, and the test program would hang until
+    // its time ran out.
+    void TearDown() override {
+        SetMessageBoxResponder([](const MessageBoxRequest& request) {
+            ADD_FAILURE() << "a message box after the end of its test: " << request.text;
+            return request.buttons == (mbYes | mbNo) ? mrNo : mrOk;
+        });
+    }
 
-    void Check() { form->Actions.Find("CheckForUpdate")->Execute(); }
+    // A check that does not end fails the test rather than holding the test program: a watchdog
+    // aborts its download and closes any window it waits for.
+    void Check() {
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        bool stuck = false;
+        QObject::connect(&watchdog, &QTimer::timeout, [&] {
+            stuck = true;
+            form->GetUpdate.Abort();
+            CloseModalWindows();
+        });
+        watchdog.start(kLongestCheckMs);
+        form->Actions.Find("CheckForUpdate")->Execute();
+        EXPECT_FALSE(stuck) << "the check did not end within " << kLongestCheckMs / 1000 << " seconds";
+    }
+
+    // Runs the action once the updater has been asked for, while its answer is held back; returns
+    // whether the window was shown at that moment. The held answer is let go afterwards.
+    bool WhileTheUpdaterComes(const std::function<void()>& action) {
+        const std::string release = records / "release";
+        server.SetBehaviour(R"({"/files/kivroUpdater/kivroUpdater.exe": {"hold": ")" + release + R"("}})");
+        server.Put(kVersionPath, VersionFile("2.2.0", Sha256(updater)));
+        // Polled, not waited for: the check has to go on between two looks.
+        QTimer poll;
+        bool shown = false, done = false;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (done || !Contains(server.Requests(), kUpdaterPath)) return;
+            done = true;
+            shown = form->isVisible();
+            if (action) action();
+            WriteTextFile(release, "");
+        });
+        poll.start(10);
+        Check();
+        WriteTextFile(release, "");
+        EXPECT_TRUE(done) << "the updater was never asked for";
+        return shown;
+    }
+
+    static constexpr int kLongestCheckMs = 30000;
 
     std::vector<std::string> Texts() const {
         std::vector<std::string> texts;
@@ -137,10 +190,16 @@ TEST_F(UpdateCheckTest, AVersionThatCannotBeHadIsAFailedCheck) {
         {"404", R"({"/files/kivroFile/kivroFile2.upd": {"status": 404}})", "", "the server answered 404"},
         {"closed mid-body", R"({"/files/kivroFile/kivroFile2.upd": {"cut": true}})", VersionFile("2.2.0", "ab"), ""},
         {"off-loopback plain redirect", R"({"/files/kivroFile/kivroFile2.upd": {"redirect": "http://192.0.2.1/x.upd"}})",
-         "", "sent on to a refused address"},
+         "", "redirected to a place that is not allowed: http://192.0.2.1"},
         {"no VERSION key", "{}", "[kivroFile]\nSHA256=ab\n", "names no version"},
         {"empty VERSION", "{}", "[kivroFile]\nVERSION=\n", "names no version"},
         {"an error page", "{}", "<html>Sorry</html>", "names no version"},
+        {"100 MiB with its length", R"({"/files/kivroFile/kivroFile2.upd": {"size": 104857600}})", "", "too large"},
+        {"100 MiB without a length",
+         R"({"/files/kivroFile/kivroFile2.upd": {"size": 104857600, "no_length": true}})", "", "too large"},
+        {"a redirect not followed",
+         R"({"/files/kivroFile/kivroFile2.upd": {"status": 300, "body": true}})", VersionFile("2.2.0", "ab"),
+         "the server answered 300"},
     };
     for (const auto& c : cases) {
         boxes.clear();
@@ -151,6 +210,10 @@ TEST_F(UpdateCheckTest, AVersionThatCannotBeHadIsAFailedCheck) {
         EXPECT_EQ(boxes[0].text.rfind("The check for an update failed. ", 0), 0u) << c.name << ": " << boxes[0].text;
         EXPECT_NE(boxes[0].text.find(c.reason), std::string::npos) << c.name << ": " << boxes[0].text;
         EXPECT_TRUE(form->isVisible()) << c.name;
+        // The version file is a few lines: nothing larger ever reaches the data folder.
+        if (Exists(DataDir + "kivroFile2.upd")) {
+            EXPECT_LE(std::filesystem::file_size(DataDir + "kivroFile2.upd"), 65536u) << c.name;
+        }
     }
     EXPECT_FALSE(Exists(record));
 }
@@ -180,6 +243,14 @@ TEST_F(UpdateCheckTest, AnotherVersionIsOfferedAndNoKeepsTheProgram) {
     EXPECT_EQ(server.Requests(), std::vector<std::string>(2, kVersionPath));
     EXPECT_FALSE(Application->Terminated());
     EXPECT_FALSE(AppManager->UpdateClosing);
+}
+
+// The version comes from outside: a direction override in it must not turn the question around.
+TEST_F(UpdateCheckTest, ControlCharactersOfTheVersionAreShownEscaped) {
+    server.Put(kVersionPath, VersionFile("2.2\xE2\x80\xAE" "0.1\x01", Sha256(updater)));
+    Check();
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "A new kivroFile (2.2\\u202E0.1\\u0001) update has been released!  Update automatically?"});
 }
 
 // An updater that cannot be trusted or started is never run: the error is told, the window comes
@@ -288,6 +359,51 @@ TEST_F(UpdateHandOverTest, YesStartsTheCheckedUpdaterAndEndsTheProgram) {
     EXPECT_TRUE(Application->Terminated());
     std::filesystem::remove_all(std::filesystem::path(started[0]).parent_path());
     TakeTheEndOfTheLoop();
+}
+
+// After Yes the window stays shown while the updater comes, so that the user sees that the program
+// is still there and can end it; it is hidden once the updater is checked, for the hand-over.
+class UpdaterDownloadTest : public UpdateCheckTest {};
+
+TEST_F(UpdaterDownloadTest, TheWindowStaysShownUntilTheUpdaterIsChecked) {
+    answer = mrYes;
+    EXPECT_TRUE(WhileTheUpdaterComes(nullptr));
+    EXPECT_EQ(Texts(), std::vector<std::string>{kQuestion});
+    EXPECT_FALSE(windowShownAtBox.at(0));
+    ASSERT_TRUE(WaitUntil([&] { return Exists(record); }, 30000));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_TRUE(Application->Terminated());
+    TakeTheEndOfTheLoop();
+}
+
+// Closing the window, or Exit, while the updater comes ends the program as at any other time: the
+// download is aborted silently, nothing is started and the private folder is gone.
+class UpdaterCloseTest : public UpdateCheckTest {
+protected:
+    void StopWhileTheUpdaterComes(const std::function<void()>& stop) {
+        answer = mrYes;
+        EXPECT_TRUE(WhileTheUpdaterComes(stop));
+        TakeTheEndOfTheLoop();
+        EXPECT_EQ(Texts(), std::vector<std::string>{kQuestion});
+        EXPECT_FALSE(form->GetUpdate.Busy());
+        // An updater that was started keeps its folder.
+        EXPECT_TRUE(TempContent().empty());
+        EXPECT_FALSE(AppManager->UpdateClosing);
+        EXPECT_TRUE(form->Actions.Find("CheckForUpdate")->Enabled);
+    }
+};
+class UpdaterExitTest : public UpdaterCloseTest {};
+
+TEST_F(UpdaterCloseTest, ClosingTheWindowAbortsTheUpdaterDownload) {
+    StopWhileTheUpdaterComes([] { form->close(); });
+    EXPECT_FALSE(form->isVisible());
+}
+
+TEST_F(UpdaterExitTest, ExitAbortsTheUpdaterDownload) {
+    const std::string settings = SettingsFile;
+    std::filesystem::remove(settings);
+    StopWhileTheUpdaterComes([] { form->Actions.Find("ApplicationClose")->Execute(); });
+    EXPECT_TRUE(Exists(settings));
 }
 
 // Closing the window while the version file is on its way aborts the download silently.

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End to end under Xvfb with a window manager: Help > Check For Update asks a web server on
 # 127.0.0.1 (started here) for the version file, which names a newer version; the question is
-# kept as a screenshot and answered Yes. The stand-in updater, fetched and checked against the
+# kept as a screenshot and answered Yes. While the server holds the updater back, the window is
+# shown again (kept as a screenshot too). The stand-in updater, fetched and checked against the
 # version file's checksum, records how it was started; the program saves its data files and ends.
 #   update_e2e.sh PROGRAM SCREENSHOT_DIR
 set -euo pipefail
@@ -21,6 +22,9 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$0" "$@" > "%s.part" && mv "%s.part" "%s"\n'
     "$work/started" "$work/started" "$work/started" > "$updater"
 printf '[kivroFile]\nVERSION=2.2.0\nSHA256=%s\n' "$(sha256sum "$updater" | cut -d' ' -f1)" \
     > "$site/files/kivroFile/kivroFile2.upd"
+
+release="$work/release-updater"
+printf '{"/files/kivroUpdater/kivroUpdater.exe": {"hold": "%s"}}' "$release" > "$site/behaviour.json"
 
 /usr/bin/python3 "$e2e_dir/../support/update_server.py" "$site" > "$work/port" 2> "$work/server.log" &
 server_pid=$!
@@ -44,6 +48,18 @@ sleep 0.5
 import -window root "$shots/update_question.png"
 xdotool windowactivate --sync "$question"
 xdotool key alt+y
+
+for _ in $(seq 200); do grep -q kivroUpdater "$site/requests.log" 2>/dev/null && break; sleep 0.1; done
+grep -q kivroUpdater "$site/requests.log" || fail "the updater was never asked for"
+shown=""
+for _ in $(seq 100); do
+    shown=$(xdotool search --onlyvisible --name 'kivroFile \(v2\.1\.2\)' 2>/dev/null | head -n 1) && [ -n "$shown" ] && break
+    sleep 0.1
+done
+[ -n "$shown" ] || fail "the window is hidden while the updater comes"
+sleep 0.5
+import -window root "$shots/update_downloading.png"
+touch "$release"
 
 for _ in $(seq 300); do [ -f "$work/started" ] && break; sleep 0.1; done
 [ -f "$work/started" ] || fail "the updater was not started"

@@ -16,6 +16,17 @@ void Run(const QString& program, const QStringList& arguments) {
     }
 }
 
+// The whole lines of a log the server appends to.
+std::vector<std::string> LinesOf(const std::string& fileName) {
+    std::vector<std::string> lines;
+    const std::string log = ReadTextFile(fileName);
+    std::size_t start = 0;
+    for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(log.substr(start, end - start));
+    }
+    return lines;
+}
+
 }  // namespace
 
 UpdateServer::UpdateServer(Scheme scheme) : scheme_(scheme == Scheme::Https ? "https" : "http") {
@@ -47,15 +58,9 @@ void UpdateServer::Put(const std::string& path, std::string_view content) {
 
 void UpdateServer::SetBehaviour(std::string_view json) { WriteTextFile(root_ / "behaviour.json", json); }
 
-std::vector<std::string> UpdateServer::Requests() const {
-    std::vector<std::string> paths;
-    const std::string log = ReadTextFile(root_ / "requests.log");
-    std::size_t start = 0;
-    for (std::size_t end; (end = log.find('\n', start)) != std::string::npos; start = end + 1) {
-        paths.push_back(log.substr(start, end - start));
-    }
-    return paths;
-}
+std::vector<std::string> UpdateServer::Requests() const { return LinesOf(root_ / "requests.log"); }
+
+std::vector<std::string> UpdateServer::Ends() const { return LinesOf(root_ / "ends.log"); }
 
 void UpdateServer::MakeCertificates() {
     const QString folder = QString::fromStdString(keys_.Path());

@@ -27,6 +27,9 @@ public:
     void SetBehaviour(std::string_view json);
     // The paths asked for so far, in order.
     std::vector<std::string> Requests() const;
+    // How the answers so far ended, in order: "PATH complete BYTES", or "PATH closed BYTES" when
+    // the client closed the connection after BYTES of the body.
+    std::vector<std::string> Ends() const;
     // The authority that signed the server's certificate (empty without TLS).
     const QList<QSslCertificate>& Authority() const { return authority_; }
 

@@ -2,12 +2,19 @@
 """A small web server on 127.0.0.1 for the update check's tests.
 
 Serves the files below ROOT, over TLS when a certificate and its key are given, and prints the
-port it listens on as its first line. Each request's path is appended to ROOT/requests.log.
+port it listens on as its first line. Each request's path is appended to ROOT/requests.log, and
+how each answer ended to ROOT/ends.log ("PATH complete BYTES" or "PATH closed BYTES": the client
+closed the connection after BYTES of the body had been sent).
 ROOT/behaviour.json, read at every request, may give a path another answer:
   {"/path": {"status": 404}}                   that status, with a short page
+  {"/path": {"status": 300, "body": true}}     that status with the file as its body, no Location
   {"/path": {"cut": true}}                     the headers promise the whole file, half is sent
   {"/path": {"redirect": "http://host/x"}}     302 to that address
   {"/path": {"hold": "/some/file"}}            the answer waits until that file exists
+  {"/path": {"size": 1000}}                    that many bytes, with their length
+  {"/path": {"size": 1000, "no_length": true}} that many bytes, ended by closing the connection
+  {"/path": {"endless": true}}                 a chunked answer that never ends
+  {"/path": {"trickle": 0.1}}                  one byte every 0.1 s, of a million promised
 usage: update_server.py ROOT [CERTIFICATE KEY]
 """
 import http.server
@@ -18,6 +25,7 @@ import sys
 import time
 
 root = sys.argv[1]
+FILLER = b"x" * 65536
 
 
 def behaviour(path):
@@ -28,11 +36,35 @@ def behaviour(path):
         return {}
 
 
+def log_line(name, line):
+    with open(os.path.join(root, name), "a", encoding="utf-8") as log:
+        log.write(line + "\n")
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     def do_GET(self):
-        with open(os.path.join(root, "requests.log"), "a", encoding="utf-8") as log:
-            log.write(self.path + "\n")
+        log_line("requests.log", self.path)
         rule = behaviour(self.path)
+        self.sent = 0
+        try:
+            self.answer(rule)
+        except (BrokenPipeError, ConnectionResetError, ssl.SSLError):
+            log_line("ends.log", "%s closed %d" % (self.path, self.sent))
+            self.close_connection = True
+            return
+        log_line("ends.log", "%s complete %d" % (self.path, self.sent))
+
+    def send_body(self, data):
+        self.wfile.write(data)
+        self.sent += len(data)
+
+    def send_filler(self, size):
+        while size > 0:
+            piece = FILLER[: min(size, len(FILLER))]
+            self.send_body(piece)
+            size -= len(piece)
+
+    def answer(self, rule):
         if "hold" in rule:
             deadline = time.monotonic() + 60
             while not os.path.exists(rule["hold"]) and time.monotonic() < deadline:
@@ -43,19 +75,44 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "0")
             self.end_headers()
             return
-        if "status" in rule:
+        if "status" in rule and not rule.get("body"):
             self.send_error(rule["status"])
             return
+        if "size" in rule:
+            self.send_response(200)
+            if rule.get("no_length"):
+                self.send_header("Connection", "close")
+            else:
+                self.send_header("Content-Length", str(rule["size"]))
+            self.end_headers()
+            self.send_filler(rule["size"])
+            return
+        if rule.get("endless"):
+            self.protocol_version = "HTTP/1.1"
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            chunk = b"%x\r\n" % len(FILLER) + FILLER + b"\r\n"
+            while True:
+                self.wfile.write(chunk)
+                self.sent += len(FILLER)
+        if "trickle" in rule:
+            self.send_response(200)
+            self.send_header("Content-Length", "1000000")
+            self.end_headers()
+            while True:
+                self.send_body(b"x")
+                time.sleep(rule["trickle"])
         name = os.path.join(root, self.path.lstrip("/"))
         if not os.path.isfile(name):
             self.send_error(404)
             return
         with open(name, "rb") as f:
             body = f.read()
-        self.send_response(200)
+        self.send_response(rule.get("status", 200))
         self.send_header("Content-Length", str(len(body)))
         self.end_headers()
-        self.wfile.write(body[: len(body) // 2] if rule.get("cut") else body)
+        self.send_body(body[: len(body) // 2] if rule.get("cut") else body)
         self.wfile.flush()
 
     def log_message(self, *args):
@@ -63,6 +120,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+server.daemon_threads = True
 if len(sys.argv) > 3:
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(sys.argv[2], sys.argv[3])

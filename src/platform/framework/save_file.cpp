@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -122,10 +123,16 @@ void SyncFolder(const std::string& folder) {
     ::close(fd);
 }
 
-// The files marked by KeepWhenReplaced, each with the name its copy is meant to get.
+// The files marked by KeepWhenReplaced, each with the name its copy is meant to get. A save file
+// may be committed on a worker thread, hence the lock.
 std::map<std::string, std::string>& FilesToKeep() {
     static std::map<std::string, std::string> files;
     return files;
+}
+
+std::mutex& FilesToKeepLock() {
+    static std::mutex lock;
+    return lock;
 }
 
 std::string KeptName(const std::string& fileName, int attempt) {
@@ -169,6 +176,7 @@ bool CopyToNewFile(const std::string& from, const std::string& to) {
 // A second name for the old file, made before the new one takes its place: a hard link when the
 // file system has them (nothing is copied), else a copy. Never replaces an earlier kept copy.
 void KeepOldFile(const std::string& fileName) {
+    const std::lock_guard<std::mutex> locked(FilesToKeepLock());
     const auto marked = FilesToKeep().find(fileName);
     if (marked == FilesToKeep().end()) return;
     if (HasContentToKeep(fileName)) {
@@ -192,6 +200,7 @@ void KeepOldFile(const std::string& fileName) {
 
 std::string KeepWhenReplaced(const std::string& fileName) {
     if (!HasContentToKeep(fileName)) return {};
+    const std::lock_guard<std::mutex> locked(FilesToKeepLock());
     const auto marked = FilesToKeep().find(fileName);
     if (marked != FilesToKeep().end()) return marked->second;
     const std::string kept = FreeKeptName(fileName);
@@ -200,45 +209,62 @@ std::string KeepWhenReplaced(const std::string& fileName) {
 }
 
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes) {
-    std::string temporaryName;
-    FileDescriptor file(CreateTemporaryFile(fileName, temporaryName));
-    if (file.Get() < 0) RaiseCreateError(fileName, errno);
-    // Holds the lock until the rename is done; closing the written descriptor first still tells
-    // a failed write.
-    const FileDescriptor lock(::dup(file.Get()));
+    TSaveFileStream file(fileName);
+    file.Write(bytes);
+    file.Commit();
+}
+
+TSaveFileStream::TSaveFileStream(std::string fileName) : fileName_(std::move(fileName)) {
+    fd_ = CreateTemporaryFile(fileName_, temporaryName_);
+    if (fd_ < 0) RaiseCreateError(fileName_, errno);
 
     // lstat: what stands at the path is replaced, a link included; where a link points is not
     // looked at.
     struct stat existing {};
-    bool ok = true;
-    if (::lstat(fileName.c_str(), &existing) == 0 && !S_ISLNK(existing.st_mode)) {
-        if (S_ISDIR(existing.st_mode)) {
-            errno = EISDIR;
-            ok = false;
-        } else if (::access(fileName.c_str(), W_OK) != 0) {
-            // A file the user made read-only is not replaced behind their back.
-            ok = false;
-        } else {
-            ok = ::fchmod(file.Get(), existing.st_mode & 07777) == 0;
-        }
+    if (::lstat(fileName_.c_str(), &existing) != 0 || S_ISLNK(existing.st_mode)) return;
+    if (S_ISDIR(existing.st_mode)) Fail(EISDIR);
+    // A file the user made read-only is not replaced behind their back.
+    if (::access(fileName_.c_str(), W_OK) != 0) Fail(errno);
+    if (::fchmod(fd_, existing.st_mode & 07777) != 0) Fail(errno);
+}
+
+TSaveFileStream::~TSaveFileStream() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!temporaryName_.empty()) ::unlink(temporaryName_.c_str());
+}
+
+void TSaveFileStream::Fail(int error) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    ::unlink(temporaryName_.c_str());
+    temporaryName_.clear();
+    RaiseCreateError(fileName_, error);
+}
+
+void TSaveFileStream::Write(std::string_view bytes) {
+    if (fd_ < 0) RaiseCreateError(fileName_, EBADF);
+    if (!WriteAll(fd_, bytes)) Fail(errno);
+}
+
+void TSaveFileStream::Commit() {
+    if (fd_ < 0) RaiseCreateError(fileName_, EBADF);
+    if (::fsync(fd_) != 0) Fail(errno);
+    // Holds the lock until the rename is done, so that another copy's start leaves the file alone;
+    // closing the written descriptor first still tells a failed write.
+    const FileDescriptor lock(::dup(fd_));
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) Fail(errno);
+    try {
+        KeepOldFile(fileName_);
+    } catch (...) {
+        ::unlink(temporaryName_.c_str());
+        temporaryName_.clear();
+        throw;
     }
-    ok = ok && WriteAll(file.Get(), bytes) && ::fsync(file.Get()) == 0;
-    ok = file.Close() && ok;
-    if (ok) {
-        try {
-            KeepOldFile(fileName);
-        } catch (...) {
-            ::unlink(temporaryName.c_str());
-            throw;
-        }
-    }
-    ok = ok && ::rename(temporaryName.c_str(), fileName.c_str()) == 0;
-    if (!ok) {
-        const int error = errno;
-        ::unlink(temporaryName.c_str());
-        RaiseCreateError(fileName, error);
-    }
-    SyncFolder(FolderOf(fileName));
+    if (::rename(temporaryName_.c_str(), fileName_.c_str()) != 0) Fail(errno);
+    temporaryName_.clear();
+    SyncFolder(FolderOf(fileName_));
 }
 
 void RemoveInterruptedSaves(const std::vector<std::string>& fileNames) {

@@ -17,6 +17,29 @@
 // step fails; the target is then untouched and the temporary file removed.
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes);
 
+// The same, for a file that arrives piece by piece and is never held whole: the pieces go to the
+// temporary file as they come, and Commit puts it in the target's place by the same steps. A
+// stream destroyed without a Commit removes its temporary file and leaves the target untouched.
+// Each step raises EFCreateError naming the file when it fails. Commit may run on a worker
+// thread: flushing a large file to disk takes time.
+class TSaveFileStream {
+public:
+    explicit TSaveFileStream(std::string fileName);
+    ~TSaveFileStream();
+    TSaveFileStream(const TSaveFileStream&) = delete;
+    TSaveFileStream& operator=(const TSaveFileStream&) = delete;
+
+    void Write(std::string_view bytes);
+    void Commit();
+
+private:
+    [[noreturn]] void Fail(int error);
+
+    std::string fileName_;
+    std::string temporaryName_;
+    int fd_ = -1;
+};
+
 // Removes what saves of these files left behind when the program was killed while saving: the
 // regular files beside each, named as its temporary files are ("<name>.tmp-" and a number) and not
 // being written by a save under way. Links, folders, pipes and any other name stay.

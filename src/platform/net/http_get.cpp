@@ -1,13 +1,26 @@
 #include "platform/net/http_get.h"
 
+#include <QCryptographicHash>
 #include <QEventLoop>
+#include <QFutureWatcher>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
 
 #include "platform/framework/exceptions.h"
 #include "platform/framework/save_file.h"
@@ -16,12 +29,10 @@
 
 namespace {
 
-// Larger answers are no version file and no updater: a broken or hostile server must not be
-// able to fill the memory.
-constexpr qint64 kLargestDownload = qint64{256} << 20;
 constexpr int kMostRedirects = 5;
-// Without a byte for this long the server is taken for gone.
-constexpr int kStallTimeoutMs = 30000;
+// What the connection holds for us at a time: an answer is taken in pieces of this size and
+// written out, so that neither the connection nor we ever hold it whole.
+constexpr qint64 kReadBuffer = qint64{64} << 10;
 
 QList<QSslCertificate>& ExtraTrusted() {
     static QList<QSslCertificate> certificates;
@@ -41,7 +52,13 @@ bool Allowed(const QUrl& url) {
     return url.scheme() == QLatin1String("http") && IsLoopbackHost(url);
 }
 
-std::string Shown(const QUrl& url) { return utf8::Sanitized(url.toDisplayString().toStdString()); }
+std::string Shown(const QString& text) { return utf8::WithControlsEscaped(text.toStdString()); }
+std::string Shown(const QUrl& url) { return Shown(url.toDisplayString()); }
+
+// "scheme://host[:port]": where a redirect pointed, without what followed.
+std::string PlaceOf(const QUrl& url) {
+    return Shown(url.adjusted(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment));
+}
 
 std::string RefusalOf(const QUrl& url) {
     return Format("the address \"%s\" is refused: only https is used, and plain http only for this computer's "
@@ -49,33 +66,194 @@ std::string RefusalOf(const QUrl& url) {
                   {Shown(url)});
 }
 
-QNetworkRequest RequestFor(const QUrl& url) {
+std::string Count(long long count, const char* unit) {
+    return Format("%d %s%s", {count, unit, count == 1 ? "" : "s"});
+}
+
+std::string Duration(int ms) {
+    if (ms >= 60000 && ms % 60000 == 0) return Count(ms / 60000, "minute");
+    return Count((ms + 999) / 1000, "second");
+}
+
+std::string Size(qint64 bytes) {
+    if (bytes >= (1 << 20) && bytes % (1 << 20) == 0) return Format("%d MiB", {bytes >> 20});
+    if (bytes >= (1 << 10) && bytes % (1 << 10) == 0) return Format("%d KiB", {bytes >> 10});
+    return Count(bytes, "byte");
+}
+
+std::string TooLarge(qint64 mostBytes) {
+    return Format("the answer is too large: more than %s", {Size(mostBytes)});
+}
+
+// The system's certificate authorities, with the tests' own.
+QSslConfiguration TlsConfiguration() {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    if (!ExtraTrusted().isEmpty()) tls.addCaCertificates(ExtraTrusted());
+    return tls;
+}
+
+QNetworkRequest RequestFor(const QUrl& url, const QSslConfiguration& tls) {
     QNetworkRequest request(url);
     request.setRawHeader("Accept", "*/*");
     request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("UtilMind HTTPGet"));
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    request.setMaximumRedirectsAllowed(kMostRedirects);
-    request.setTransferTimeout(kStallTimeoutMs);
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    if (!ExtraTrusted().isEmpty()) tls.addCaCertificates(ExtraTrusted());
-    request.setSslConfiguration(tls);
+    if (url.scheme() == QLatin1String("https")) request.setSslConfiguration(tls);
     return request;
 }
 
 // Why the finished answer does not count, or empty when it is a whole 2xx answer.
 std::string ProblemWith(QNetworkReply& reply, qint64 received) {
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    // Anything but a 2xx is no answer, a redirect that is not followed included ("300 Multiple
+    // Choices", or one that names no place), whatever its body.
     if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        return Format("the server answered %d %s", {status.toInt(), utf8::Sanitized(reason.toStdString())});
+        const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
+        if (reason.isEmpty()) return Format("the server answered %d", {status.toInt()});
+        return Format("the server answered %d %s", {status.toInt(), Shown(reason)});
     }
-    if (reply.error() != QNetworkReply::NoError) return utf8::Sanitized(reply.errorString().toStdString());
+    if (reply.error() != QNetworkReply::NoError) return Shown(reply.errorString());
     if (!status.isValid()) return "the server gave no answer";
     const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
     if (length.isValid() && length.toLongLong() != received) return "the answer stopped short";
     return {};
 }
+
+// The answers that send the request on to their Location.
+bool IsFollowed(int status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
+
+// Runs the work on a worker thread while the events go on; false when the program began to end
+// meanwhile (the work is finished all the same before this returns).
+bool RunAside(const std::function<void()>& work) {
+    std::exception_ptr failure;
+    QFutureWatcher<void> watcher;
+    QEventLoop loop;
+    QObject::connect(&watcher, &QFutureWatcher<void>::finished, &loop, &QEventLoop::quit);
+    watcher.setFuture(QtConcurrent::run([&] {
+        try {
+            work();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }));
+    if (!watcher.isFinished()) loop.exec();
+    const bool ending = !watcher.isFinished();
+    watcher.waitForFinished();
+    if (failure) std::rethrow_exception(failure);
+    return !ending;
+}
+
+// Writes the pieces of an answer to the file and checksums them on a thread of its own, so that a
+// slow disk never holds the window. The pieces are read into a fixed set of buffers: while all of
+// them wait for the disk, the answer is read no further, so that nothing grows without bound, and
+// nothing is allocated per piece.
+class PieceWriter {
+public:
+    struct Piece {
+        std::unique_ptr<char[]> bytes;
+        qint64 size = 0;
+    };
+
+    // Room runs on the context's thread when a buffer is free again after Buffer found none, or
+    // when the writer has failed.
+    PieceWriter(TSaveFileStream& file, QObject& context, std::function<void()> room)
+        : file_(file), context_(context), room_(std::move(room)) {
+        for (int i = 0; i < kBuffers; ++i) free_.push_back(std::make_unique<char[]>(kReadBuffer));
+        pieces_.reserve(kBuffers);
+        thread_ = std::thread([this] { Run(); });
+    }
+    ~PieceWriter() { Stop(); }
+    PieceWriter(const PieceWriter&) = delete;
+    PieceWriter& operator=(const PieceWriter&) = delete;
+
+    // A buffer of kReadBuffer bytes for the next piece, or none while every buffer waits.
+    std::unique_ptr<char[]> Buffer() {
+        const std::lock_guard<std::mutex> locked(lock_);
+        waiting_ = free_.empty();
+        if (waiting_) return nullptr;
+        std::unique_ptr<char[]> buffer = std::move(free_.back());
+        free_.pop_back();
+        return buffer;
+    }
+    // Hands the buffer back with the piece read into it; an empty piece only returns the buffer.
+    void Add(Piece piece) {
+        const std::lock_guard<std::mutex> locked(lock_);
+        if (piece.size <= 0 || !failure_.empty()) {
+            free_.push_back(std::move(piece.bytes));
+            return;
+        }
+        pieces_.push_back(std::move(piece));
+        changed_.notify_all();
+    }
+    std::string Failure() const {
+        const std::lock_guard<std::mutex> locked(lock_);
+        return failure_;
+    }
+    // Waits until every piece added has been written or the writer has failed; for a worker thread.
+    void Finish() {
+        std::unique_lock<std::mutex> locked(lock_);
+        changed_.wait(locked, [this] { return (pieces_.empty() && !writing_) || !failure_.empty(); });
+    }
+    // Of what was written, after Finish.
+    std::string Sha256() const {
+        const std::lock_guard<std::mutex> locked(lock_);
+        return hash_.result().toHex().toStdString();
+    }
+    // Drops what waits and ends the thread once the piece in hand is written.
+    void Stop() {
+        {
+            const std::lock_guard<std::mutex> locked(lock_);
+            stopping_ = true;
+        }
+        changed_.notify_all();
+        if (thread_.joinable()) thread_.join();
+    }
+
+private:
+    static constexpr int kBuffers = 16;
+
+    void Run() {
+        std::unique_lock<std::mutex> locked(lock_);
+        for (;;) {
+            changed_.wait(locked, [this] { return stopping_ || (!pieces_.empty() && failure_.empty()); });
+            if (stopping_) return;
+            Piece piece = std::move(pieces_.front());
+            pieces_.erase(pieces_.begin());
+            writing_ = true;
+            locked.unlock();
+            std::string failure;
+            try {
+                file_.Write(std::string_view(piece.bytes.get(), static_cast<std::size_t>(piece.size)));
+                hash_.addData(QByteArrayView(piece.bytes.get(), piece.size));
+            } catch (const Exception& error) {
+                failure = error.Message();
+            }
+            locked.lock();
+            writing_ = false;
+            free_.push_back(std::move(piece.bytes));
+            if (!failure.empty()) failure_ = std::move(failure);
+            changed_.notify_all();
+            if (waiting_ || !failure_.empty()) {
+                waiting_ = false;
+                QMetaObject::invokeMethod(&context_, room_, Qt::QueuedConnection);
+            }
+        }
+    }
+
+    TSaveFileStream& file_;
+    QObject& context_;
+    const std::function<void()> room_;
+    mutable std::mutex lock_;
+    std::condition_variable changed_;
+    std::vector<std::unique_ptr<char[]>> free_;
+    std::vector<Piece> pieces_;  // in order, at most kBuffers
+    bool waiting_ = false;
+    bool writing_ = false;
+    bool stopping_ = false;
+    std::string failure_;
+    QCryptographicHash hash_{QCryptographicHash::Sha256};
+    std::thread thread_;
+};
 
 }  // namespace
 
@@ -92,6 +270,15 @@ void THttpGet::Get() {
     };
     if (Busy()) fail("another download is still running");
     if (!Allowed(url)) fail(RefusalOf(url));
+    sha256_.clear();
+    received_ = 0;
+    struct Running {
+        explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Running() { flag_ = false; }
+        bool& flag_;
+    } running(running_);
+    aborted_ = false;
+    std::optional<TSaveFileStream> file(std::in_place, FileName);
 
     QNetworkAccessManager manager;
     // This computer's own server is never reached through a proxy; others take the system's.
@@ -100,49 +287,160 @@ void THttpGet::Get() {
     } else {
         QNetworkProxyFactory::setUseSystemConfiguration(true);
     }
-    manager.setRedirectPolicy(QNetworkRequest::UserVerifiedRedirectPolicy);
+    // Redirects are followed here, one request each: the network layer's own following loses the
+    // answer after two of them when the server closes each connection.
+    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     manager.setAutoDeleteReplies(false);
 
-    QNetworkReply* reply = manager.get(RequestFor(url));
-    reply_ = reply;
-    aborted_ = false;
-    QByteArray body;
+    QNetworkReply* reply = nullptr;  // of the request under way
+    std::unique_ptr<QNetworkReply> finished;
     std::string refusal;
-    QObject::connect(reply, &QNetworkReply::redirected, reply, [&, reply](const QUrl& target) {
-        if (Allowed(target)) {
-            emit reply->redirectAllowed();
-            return;
-        }
-        refusal = Format("it was sent on to a refused address: %s", {RefusalOf(target)});
+    // Moves what has come to the writer, a few pieces at a time so that the window goes on; the
+    // rest after a turn of the event loop, or once the writer has a buffer free again.
+    std::function<void()> take;
+    // Ends the wait for the answer once it has finished and all of it has been taken.
+    std::function<void()> checkDone;
+    // Ends the answer at once, closing its connection: nothing more of it is read.
+    const auto stop = [&](std::string why) {
+        if (refusal.empty()) refusal = std::move(why);
+        if (reply == nullptr) return;
         reply->abort();
-    });
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&, reply] {
-        body += reply->readAll();
-        if (body.size() > kLargestDownload) {
-            refusal = "the answer is too large";
-            reply->abort();
-        }
-    });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The user may go on working meanwhile; a program that ends leaves this loop early.
-    if (!reply->isFinished()) loop.exec();
+        checkDone();  // an answer that had finished already says nothing more
+    };
+    QTimer silence, deadline;
+    silence.setSingleShot(true);
+    deadline.setSingleShot(true);
+    const auto heard = [&] { silence.start(SilenceMs); };
 
-    const bool ending = !reply->isFinished();
-    if (ending) reply->abort();
-    if (reply->isOpen()) body += reply->readAll();
-    const std::string problem = refusal.empty() ? ProblemWith(*reply, body.size()) : refusal;
+    QEventLoop loop;
+    QUrl next;  // where the answer under way sends us on to
+    bool done = false;
+    checkDone = [&] {
+        if (reply == nullptr || done || !reply->isFinished()) return;
+        if (refusal.empty() && !aborted_ && next.isEmpty() && reply->isOpen() && reply->bytesAvailable() > 0) {
+            return take();
+        }
+        done = true;
+        loop.quit();
+    };
+    QObject context;  // of the calls queued to take; gone, with them, before what take uses
+    PieceWriter writer(*file, context, [&] {
+        if (reply == nullptr || done) return;
+        heard();
+        take();
+    });
+    take = [&] {
+        if (reply == nullptr || done) return;
+        if (const std::string failure = writer.Failure(); !failure.empty()) return stop(failure);
+        for (int pieces = 0; refusal.empty() && pieces < 4 && reply->bytesAvailable() > 0; ++pieces) {
+            PieceWriter::Piece piece{writer.Buffer()};
+            if (piece.bytes == nullptr) return;
+            piece.size = std::max<qint64>(0, reply->read(piece.bytes.get(), kReadBuffer));
+            if (received_ + piece.size > MostBytes) {
+                writer.Add({std::move(piece.bytes), 0});
+                return stop(TooLarge(MostBytes));
+            }
+            received_ += piece.size;
+            writer.Add(std::move(piece));
+        }
+        if (refusal.empty() && reply->bytesAvailable() > 0) {
+            QMetaObject::invokeMethod(&context, take, Qt::QueuedConnection);
+        } else {
+            checkDone();
+        }
+    };
+
+    QObject::connect(&silence, &QTimer::timeout, [&] { stop(Format("no answer for %s", {Duration(SilenceMs)})); });
+    QObject::connect(&deadline, &QTimer::timeout,
+                     [&] { stop(Format("the download did not end within %s", {Duration(DeadlineMs)})); });
+    heard();
+    deadline.start(DeadlineMs);
+
+    QUrl place = url;
+    bool ending = false;
+    std::optional<QSslConfiguration> tls;
+    for (int redirects = 0;;) {
+        // The first TLS configuration loads the TLS library, a wait of its own: done aside as well.
+        if (!tls && place.scheme() == QLatin1String("https") && !RunAside([&] { tls = TlsConfiguration(); })) {
+            ending = true;
+            break;
+        }
+        if (aborted_ || !refusal.empty()) break;
+        next.clear();
+        done = false;
+        reply = manager.get(RequestFor(place, tls.value_or(QSslConfiguration())));
+        reply->setReadBufferSize(kReadBuffer);
+        finished.reset(reply);
+        reply_ = reply;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+            heard();
+            const QByteArray location = reply->rawHeader("Location");
+            if (IsFollowed(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) && !location.isEmpty()) {
+                next = reply->url().resolved(QUrl::fromEncoded(location));
+                if (!next.isValid()) next = QUrl(QString::fromLatin1(location));
+                reply->abort();  // its body is not wanted
+                return;
+            }
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (length.isValid() && length.toLongLong() > MostBytes) stop(TooLarge(MostBytes));
+        });
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+            heard();
+            if (next.isEmpty()) take();
+        });
+        QObject::connect(reply, &QNetworkReply::finished, reply, checkDone);
+        checkDone();
+        // The user may go on working meanwhile; a program that ends leaves this loop early.
+        if (!done) loop.exec();
+        if (!done) {
+            ending = true;
+            reply->abort();
+            break;
+        }
+        if (aborted_ || !refusal.empty() || next.isEmpty()) break;
+        if (++redirects > kMostRedirects) {
+            refusal = "too many redirects";
+            break;
+        }
+        if (!Allowed(next)) {
+            refusal = Format("redirected to a place that is not allowed: %s", {PlaceOf(next)});
+            break;
+        }
+        place = next;
+    }
+    silence.stop();
+    deadline.stop();
+    std::string problem = refusal;
+    if (problem.empty() && !ending && !aborted_) problem = ProblemWith(*reply, received_);
     reply_ = nullptr;
-    delete reply;
-    const bool aborted = ending || aborted_;
-    aborted_ = false;
-    if (aborted) throw EAbort();
-    if (!problem.empty()) fail(problem);
-    SaveFileAtomically(FileName, std::string_view(body.constData(), static_cast<std::size_t>(body.size())));
+    reply = nullptr;
+    finished.reset();
+    // The disk's part goes aside: flushing a large file, or removing one, takes a while.
+    const auto giveUp = [&] { RunAside([&] { writer.Stop(); file.reset(); }); };
+    if (ending || aborted_) {
+        giveUp();
+        throw EAbort();
+    }
+    if (!problem.empty()) {
+        giveUp();
+        fail(problem);
+    }
+    std::string failure;
+    const bool committed = RunAside([&] {
+        writer.Finish();
+        failure = writer.Failure();
+        if (failure.empty()) file->Commit();
+    });
+    if (!failure.empty()) {
+        giveUp();
+        fail(failure);
+    }
+    if (!committed) throw EAbort();
+    sha256_ = writer.Sha256();
 }
 
 void THttpGet::Abort() {
-    if (reply_ == nullptr) return;
+    if (!running_) return;
     aborted_ = true;
-    reply_->abort();
+    if (reply_ != nullptr) reply_->abort();
 }

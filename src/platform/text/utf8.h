@@ -42,6 +42,11 @@ namespace utf8 {
 // The text with every byte that starts no valid character replaced by U+FFFD, for display.
 std::string Sanitized(std::string_view text);
 
+// Sanitized, and with every control character and every invisible character that steers the
+// direction or the joining of text written as "\uXXXX" ("\UXXXXXXXX" beyond U+FFFF): a text
+// from outside shown in a sentence can then neither reorder nor hide the words around it.
+std::string WithControlsEscaped(std::string_view text);
+
 // The longest start of the text of at most `bytes` bytes that does not split a character.
 std::string CutAtCharacter(std::string_view text, std::size_t bytes);
 

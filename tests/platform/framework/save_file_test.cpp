@@ -43,6 +43,29 @@ TEST(SaveFile, CreatesAndReplacesWholeFilesLeavingNothingBehind) {
     EXPECT_EQ(FileCount(folder.Path()), 1);
 }
 
+// A file that arrives in pieces: the target changes only at the commit, and a stream given up
+// leaves nothing of itself.
+TEST(SaveFile, AStreamReplacesTheFileOnlyWhenCommitted) {
+    TempFolder folder;
+    const std::string file = folder / "kivroFile2.upd";
+    SaveFileAtomically(file, "old");
+    {
+        TSaveFileStream stream(file);
+        stream.Write("never ");
+        stream.Write("put in place");
+        EXPECT_EQ(FileCount(folder.Path()), 2);
+        EXPECT_EQ(ReadTextFile(file), "old");
+    }
+    EXPECT_EQ(ReadTextFile(file), "old");
+    EXPECT_EQ(FileCount(folder.Path()), 1);
+    TSaveFileStream stream(file);
+    stream.Write("new, ");
+    stream.Write("in two pieces");
+    stream.Commit();
+    EXPECT_EQ(ReadTextFile(file), "new, in two pieces");
+    EXPECT_EQ(FileCount(folder.Path()), 1);
+}
+
 TEST(SaveFile, NewFilesFollowTheUmaskAndReplacedFilesKeepTheirMode) {
     TempFolder folder;
     const mode_t previous = ::umask(022);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QTimer>
+#include <csignal>
 #include <filesystem>
+#include <sys/resource.h>
 
 #include "platform/framework/exceptions.h"
 #include "support/temp_folder.h"
@@ -14,18 +17,37 @@ namespace {
 constexpr const char* kPath = "/files/kivroFile/kivroFile2.upd";
 constexpr const char* kContent = "[kivroFile]\nVERSION=2.1.3\n";
 
+std::string Sha256(std::string_view bytes) {
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+// How the server says it ended the answer at the path ("complete" or "closed"), with the body
+// bytes it sent; empty while it has not ended.
+std::pair<std::string, long long> EndOf(const UpdateServer& server, const std::string& path) {
+    for (const std::string& line : server.Ends()) {
+        if (line.rfind(path + ' ', 0) != 0) continue;
+        const std::string rest = line.substr(path.size() + 1);
+        const auto blank = rest.find(' ');
+        return {rest.substr(0, blank), std::stoll(rest.substr(blank + 1))};
+    }
+    return {};
+}
+
 class HttpGetTest : public testing::Test {
 protected:
     void SetUp() override { WriteTextFile(target, "old copy"); }
     void TearDown() override { SetExtraTrustedCertificates({}); }
 
     // Downloads; returns the error message, or empty when the download counted.
-    std::string Fetch(const std::string& url) {
-        THttpGet get;
-        get.URL = url;
-        get.FileName = target;
+    std::string Fetch(const std::string& url) { return Fetch(get, url); }
+    std::string Fetch(THttpGet& download, const std::string& url) {
+        download.URL = url;
+        download.FileName = target;
         try {
-            get.Get();
+            download.Get();
         } catch (const Exception& error) {
             return error.Message();
         }
@@ -43,6 +65,7 @@ protected:
 
     TempFolder folder;
     std::string target = folder / "kivroFile2.upd";
+    THttpGet get;
 };
 
 TEST_F(HttpGetTest, AWholeAnswerReplacesTheFile) {
@@ -51,6 +74,102 @@ TEST_F(HttpGetTest, AWholeAnswerReplacesTheFile) {
     EXPECT_EQ(Fetch(server.Address() + kPath), "");
     EXPECT_EQ(ReadTextFile(target), kContent);
     EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"});
+    EXPECT_EQ(get.Sha256(), Sha256(kContent));
+}
+
+// The body is never held whole: an answer over the limit fails as soon as that shows, reading
+// stops there and the connection is closed, so that a server sending for ever is cut off at once.
+// An answer of exactly the limit counts.
+TEST_F(HttpGetTest, AnswersOverTheLimitAreCutOffThere) {
+    UpdateServer server;
+    constexpr long long kLimit = 1 << 20;
+    constexpr long long kHuge = 1LL << 30;
+    server.SetBehaviour(R"({"/length-over": {"size": )" + std::to_string(kHuge) + R"(},
+                           "/no-length-over": {"size": )" + std::to_string(kHuge) + R"(, "no_length": true},
+                           "/endless": {"endless": true},
+                           "/one-over": {"size": )" + std::to_string(kLimit + 1) + R"(, "no_length": true},
+                           "/at-limit": {"size": )" + std::to_string(kLimit) + R"(},
+                           "/at-limit-no-length": {"size": )" + std::to_string(kLimit) + R"(, "no_length": true}})");
+    const struct {
+        std::string path;
+        bool counts;
+        long long mostReceived;  // of the body taken in
+    } cases[] = {
+        {"/length-over", false, 0},  // refused on its headers
+        {"/no-length-over", false, kLimit},
+        {"/endless", false, kLimit},
+        {"/one-over", false, kLimit},
+        {"/at-limit", true, kLimit},
+        {"/at-limit-no-length", true, kLimit},
+    };
+    for (const auto& c : cases) {
+        THttpGet download;
+        download.MostBytes = kLimit;
+        const std::string message = Fetch(download, server.Address() + c.path);
+        EXPECT_LE(download.Received(), c.mostReceived) << c.path;
+        if (c.counts) {
+            EXPECT_EQ(message, "") << c.path;
+            EXPECT_EQ(ReadTextFile(target), std::string(kLimit, 'x')) << c.path;
+            WriteTextFile(target, "old copy");
+            continue;
+        }
+        EXPECT_NE(message.find("too large"), std::string::npos) << c.path << ": " << message;
+        EXPECT_EQ(ReadTextFile(target), "old copy") << c.path;
+        EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"}) << c.path;
+        if (c.path == "/one-over") continue;  // may have been sent whole before the close
+        // The server finds the connection closed: nothing goes on reading.
+        ASSERT_TRUE(WaitUntil([&] { return !EndOf(server, c.path).first.empty(); }, 20000)) << c.path;
+        const auto [end, sent] = EndOf(server, c.path);
+        EXPECT_EQ(end, "closed") << c.path;
+        // What the socket buffers of both ends can hold, beyond what was taken in.
+        EXPECT_LT(sent, kLimit + (64LL << 20)) << c.path;
+    }
+}
+
+// A disk that takes no more ends the download with the reason, and leaves nothing behind.
+TEST_F(HttpGetTest, AFileThatCannotBeWrittenFailsTheDownload) {
+    UpdateServer server;
+    server.SetBehaviour(R"({"/big": {"size": 4194304}})");
+    struct rlimit previous {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 1 << 20;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::string message = Fetch(server.Address() + "/big");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_NE(message.find("Cannot create file"), std::string::npos) << message;
+    EXPECT_EQ(ReadTextFile(target), "old copy");
+    EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"});
+}
+
+// A server that says nothing, or keeps sending a byte now and then, is given up.
+TEST_F(HttpGetTest, SilenceAndSlownessEndADownload) {
+    UpdateServer server;
+    const std::string release = folder / "release";
+    server.SetBehaviour(R"({"/silent": {"hold": ")" + release + R"("}, "/trickle": {"trickle": 0.05}})");
+    const struct {
+        std::string path;
+        int silenceMs;
+        int deadlineMs;
+        std::string reason;
+    } cases[] = {
+        {"/silent", 1000, 600000, "no answer for 1 second"},
+        {"/trickle", 600000, 1000, "did not end within 1 second"},
+    };
+    for (const auto& c : cases) {
+        THttpGet download;
+        download.SilenceMs = c.silenceMs;
+        download.DeadlineMs = c.deadlineMs;
+        const std::string message = Fetch(download, server.Address() + c.path);
+        EXPECT_NE(message.find(c.reason), std::string::npos) << c.path << ": " << message;
+        EXPECT_EQ(ReadTextFile(target), "old copy") << c.path;
+        EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"}) << c.path;
+    }
+    ASSERT_TRUE(WaitUntil([&] { return !EndOf(server, "/trickle").first.empty(); }, 20000));
+    EXPECT_EQ(EndOf(server, "/trickle").first, "closed");
+    WriteTextFile(release, "");
 }
 
 TEST_F(HttpGetTest, FailedDownloadsLeaveTheOldFileAndSayWhy) {
@@ -59,8 +178,14 @@ TEST_F(HttpGetTest, FailedDownloadsLeaveTheOldFileAndSayWhy) {
     server.SetBehaviour(R"({"/missing": {"status": 404},
                            "/error": {"status": 500},
                            "/cut": {"cut": true},
-                           "/away": {"redirect": ")" + offLoopback + R"("}})");
+                           "/away": {"redirect": ")" + offLoopback + R"("},
+                           "/ftp": {"redirect": "ftp://127.0.0.1/files/x"},
+                           "/loop": {"redirect": "/loop"},
+                           "/choices": {"status": 300, "body": true},
+                           "/not-modified": {"status": 304, "body": true}})");
     server.Put("/cut", std::string(100000, 'x'));
+    server.Put("/choices", kContent);
+    server.Put("/not-modified", kContent);
     const int closedPort = UnusedLoopbackPort();
     const struct {
         std::string url;
@@ -71,7 +196,12 @@ TEST_F(HttpGetTest, FailedDownloadsLeaveTheOldFileAndSayWhy) {
         {server.Address() + "/cut", ""},
         {"http://127.0.0.1:" + std::to_string(closedPort) + kPath, "refused"},
         {offLoopback, "plain http only for this computer"},
-        {server.Address() + "/away", "sent on to a refused address"},
+        {server.Address() + "/away", "redirected to a place that is not allowed: http://192.0.2.1"},
+        {server.Address() + "/ftp", "redirected to a place that is not allowed: ftp://127.0.0.1"},
+        {server.Address() + "/loop", "too many redirects"},
+        // A redirect without a place to go is no answer either, whatever its body.
+        {server.Address() + "/choices", "the server answered 300"},
+        {server.Address() + "/not-modified", "the server answered 304"},
         {"ftp://127.0.0.1/file", "is refused"},
     };
     for (const auto& c : cases) {
@@ -83,12 +213,20 @@ TEST_F(HttpGetTest, FailedDownloadsLeaveTheOldFileAndSayWhy) {
     }
 }
 
+// Up to five redirects are followed, each to a place of its own, relative places included.
 TEST_F(HttpGetTest, RedirectsWithinTheRulesAreFollowed) {
     UpdateServer server;
     server.Put(kPath, kContent);
-    server.SetBehaviour(R"({"/moved": {"redirect": ")" + server.Address() + kPath + R"("}})");
-    EXPECT_EQ(Fetch(server.Address() + "/moved"), "");
-    EXPECT_EQ(ReadTextFile(target), kContent);
+    server.SetBehaviour(R"({"/moved": {"redirect": ")" + server.Address() + kPath + R"("},
+                           "/r1": {"redirect": "/r2"}, "/r2": {"redirect": "r3"},
+                           "/r3": {"redirect": ")" + server.Address() + R"(/r4"}, "/r4": {"redirect": "/r5"},
+                           "/r5": {"redirect": ")" + std::string(kPath) + R"("}})");
+    for (const std::string path : {"/moved", "/r1"}) {
+        WriteTextFile(target, "old copy");
+        EXPECT_EQ(Fetch(server.Address() + path), "") << path;
+        EXPECT_EQ(ReadTextFile(target), kContent) << path;
+    }
+    EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/moved", kPath, "/r1", "/r2", "/r3", "/r4", "/r5", kPath}));
 }
 
 TEST_F(HttpGetTest, HttpsCountsOnlyWithATrustedCertificate) {
@@ -109,16 +247,19 @@ TEST_F(HttpGetTest, AbortEndsAWaitingDownload) {
     server.Put(kPath, kContent);
     const std::string release = folder / "release";
     server.SetBehaviour(R"({")" + std::string(kPath) + R"(": {"hold": ")" + release + R"("}})");
-    THttpGet get;
     get.URL = server.Address() + kPath;
     get.FileName = target;
     bool busyMeanwhile = false;
-    QTimer::singleShot(0, [&] {
-        WaitUntil([&] { return !server.Requests().empty(); });
+    // Polled, not waited for: the download has to go on between two looks.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (server.Requests().empty() || busyMeanwhile) return;
         busyMeanwhile = get.Busy();
         get.Abort();
     });
+    poll.start(10);
     EXPECT_THROW(get.Get(), EAbort);
+    EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"});
     WriteTextFile(release, "");
     EXPECT_TRUE(busyMeanwhile);
     EXPECT_FALSE(get.Busy());

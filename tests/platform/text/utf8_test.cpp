@@ -44,4 +44,25 @@ TEST(Utf8, EncodesCodePointsAndRefusesInvalidOnes) {
     EXPECT_EQ(out, "A\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 
+// A text from outside cannot turn the sentence it is shown in around, nor hide in it.
+TEST(Utf8, ControlsAndDirectionMarksAreShownEscaped) {
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"2.2.0", "2.2.0"},
+        {"2.2\\u202E0.1", "2.2\\u202E0.1"},  // a backslash of the text itself stays as it is
+        {"2.2\xE2\x80\xAE" "0.1", "2.2\\u202E0.1"},              // right-to-left override
+        {"a\xE2\x81\xA6" "b\xE2\x81\xA9" "c", "a\\u2066b\\u2069c"},  // isolates
+        {"\xE2\x80\x8Fx\xD8\x9C", "\\u200Fx\\u061C"},          // marks
+        {"\xEF\xBB\xBFx\xE2\x80\x8B", "\\uFEFFx\\u200B"},       // invisible
+        {"a\tb\x01\x7F", "a\\u0009b\\u0001\\u007F"},
+        {"\xC2\x85", "\\u0085"},                                // C1
+        {"\xF3\xA0\x80\x81", "\\U000E0001"},                    // tag
+        {"\xC3\xA9\xE2\x82\xAC\xD7\x90", "\xC3\xA9\xE2\x82\xAC\xD7\x90"},  // letters of any script stay
+        {"x\xFFy", "x\xEF\xBF\xBDy"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(utf8::WithControlsEscaped(c.text), c.shown) << c.text;
+}
+
 }  // namespace
