@@ -369,12 +369,13 @@ void TForm1::FormDestroy() {
 }
 
 // Reachable from the notification-area icon while a dialog is open: the dialog closes unanswered
-// first.
+// first. A download of the update check stops at once rather than with the loop it waits in.
 void TForm1::ApplicationCloseExecute() {
     CloseModalWindows();
     AppManager->StopTimers();
     AppManager->SaveAll();
     Application->Terminate();
+    GetUpdate.Abort();
 }
 
 void TForm1::SessionEnding() {
