@@ -11,6 +11,7 @@
 #include <QToolBar>
 #include <QMenu>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTest>
@@ -441,12 +442,20 @@ void DoubleClick(QWidget* widget, QPoint point) {
 // the pointer is put on the other kind of place each time.
 TEST_F(MainForm, ADoubleClickCopiesTheTabUnderItOrOpensANewTabOffTheTabs) {
     ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    // Four tabs named after temporary folders can fill the line of a window of the first-run
+    // width; a wider one keeps room after them.
+    const QSize size = form->size();
+    form->resize(size.width() + 200, size.height());
+    const auto restoreSize = qScopeGuard([&] { form->resize(size); });
     TempFolder a, b, c;
     TVirtualExplorerEasyListview* active = ThreeTabs(form, a, b, c);
     QWidget* strip = form->TabSet->TabArea();
     const QPoint offTheTabs(strip->width() - 2, strip->height() / 2);
-    ASSERT_LT(form->TabSet->IndexOfTabAt(strip->mapTo(form->TabSet, offTheTabs).x(),
-                                         strip->mapTo(form->TabSet, offTheTabs).y()), 0);
+    const auto isOffTheTabs = [&] {
+        const QPoint point = strip->mapTo(form->TabSet, offTheTabs);
+        return form->TabSet->IndexOfTabAt(point.x(), point.y()) < 0;
+    };
+    ASSERT_TRUE(isOffTheTabs());
 
     // On a tab that is not selected: its first click selects it, then it is copied to the end.
     QCursor::setPos(strip->mapToGlobal(offTheTabs));
@@ -456,6 +465,7 @@ TEST_F(MainForm, ADoubleClickCopiesTheTabUnderItOrOpensANewTabOffTheTabs) {
     ASSERT_TRUE(WaitUntil([&] { return active->CurrentFolder().ParsingName() == b.Path(); }));
 
     // Off the tabs: a new tab for the new-tab folder, selected, and the pane goes there.
+    ASSERT_TRUE(isOffTheTabs());
     QCursor::setPos(strip->mapToGlobal(TabCenter(form, 0)));
     DoubleClick(strip, offTheTabs);
     ASSERT_EQ(form->TabSet->TabCount(), 5);
