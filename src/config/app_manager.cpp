@@ -71,7 +71,7 @@ bool HaveDataFolder() { return !DataDir.empty(); }
 std::vector<std::string> SavedDataFiles() {
     std::vector<std::string> files = {LayoutsFile, SettingsFile,  PrefsFile,     FavoritesFile, HotkeysFile,
                                       FiltersFile, ToolbarsFile,  StatesFile[1], StatesFile[2], LauncherFile};
-    files.push_back(DataDir + "kivroFile2.upd");
+    files.push_back(DataDir + UpdateFileName);
     return files;
 }
 

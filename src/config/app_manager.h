@@ -87,3 +87,5 @@ extern std::string DataDir;
 extern std::string LayoutsFile, SettingsFile, PrefsFile, FavoritesFile, HotkeysFile, FiltersFile, ToolbarsFile,
     LauncherFile;
 extern std::string StatesFile[3];  // 1 and 2
+// The version file the update check fetches into the data folder.
+inline constexpr const char* UpdateFileName = "kivroFile2.upd";

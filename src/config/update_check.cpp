@@ -25,7 +25,6 @@
 namespace {
 
 constexpr const char* kOwnVersion = "2.1.2";
-constexpr const char* kUpdateFileName = "kivroFile2.upd";
 constexpr const char* kExeFileName = "kivroFile2.exe";
 constexpr const char* kUpdaterExe = "kivroUpdater.exe";
 constexpr const char* kSection = "kivroFile";
@@ -143,9 +142,9 @@ void HandOver(TAppManager& manager, const std::optional<std::string>& sha256) {
 
 // Where the version file is kept: the data folder, or a private temporary folder without one.
 std::string VersionFileName(std::optional<QTemporaryDir>& scratch) {
-    if (!DataDir.empty()) return DataDir + kUpdateFileName;
+    if (!DataDir.empty()) return DataDir + UpdateFileName;
     MakePrivateFolder(scratch);
-    return QDir(scratch->path()).absoluteFilePath(QString::fromLatin1(kUpdateFileName)).toStdString();
+    return QDir(scratch->path()).absoluteFilePath(QString::fromLatin1(UpdateFileName)).toStdString();
 }
 
 struct TVersionFile {
@@ -159,7 +158,7 @@ std::optional<TVersionFile> FetchVersionFile() {
     std::optional<QTemporaryDir> scratch;
     try {
         const std::string versionFile = VersionFileName(scratch);
-        Download(UpdateBaseURL() + kUpdateFileName, versionFile, kLargestVersionFile, kVersionFileDeadlineMs);
+        Download(UpdateBaseURL() + UpdateFileName, versionFile, kLargestVersionFile, kVersionFileDeadlineMs);
         const TDataFileRead read = ReadDataFile(versionFile);
         const std::optional<std::string> version =
             read.outcome == TDataFileRead::Outcome::Read ? ReadProfileString(read.bytes, kSection, "VERSION") : std::nullopt;

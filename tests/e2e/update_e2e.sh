@@ -33,16 +33,24 @@ for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 [ -s "$work/port" ] || fail "the web server did not start"
 
 export KIVROFILE_UPDATE_SITE="http://127.0.0.1:$(head -n 1 "$work/port")" TMPDIR="$work/tmp"
+
+# The first shown window whose title matches the pattern, waited for up to 20 seconds; empty when
+# none came.
+shown_window_named() {
+    local window=""
+    for _ in $(seq 200); do
+        window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1) && [ -n "$window" ] && break
+        sleep 0.1
+    done
+    echo "$window"
+}
+
 start_program "$work/tree"
 activate_main_window
 
 choose_menu_item Help 3  # "Check For Update"
 
-question=""
-for _ in $(seq 200); do
-    question=$(xdotool search --onlyvisible --name '^Information$' 2>/dev/null | head -n 1) && [ -n "$question" ] && break
-    sleep 0.1
-done
+question=$(shown_window_named '^Information$')
 [ -n "$question" ] || fail "the update question never came"
 sleep 0.5
 import -window root "$shots/update_question.png"
@@ -51,11 +59,7 @@ xdotool key alt+y
 
 for _ in $(seq 200); do grep -q kivroUpdater "$site/requests.log" 2>/dev/null && break; sleep 0.1; done
 grep -q kivroUpdater "$site/requests.log" || fail "the updater was never asked for"
-shown=""
-for _ in $(seq 100); do
-    shown=$(xdotool search --onlyvisible --name 'kivroFile \(v2\.1\.2\)' 2>/dev/null | head -n 1) && [ -n "$shown" ] && break
-    sleep 0.1
-done
+shown=$(shown_window_named 'kivroFile \(v2\.1\.2\)')
 [ -n "$shown" ] || fail "the window is hidden while the updater comes"
 sleep 0.5
 import -window root "$shots/update_downloading.png"
