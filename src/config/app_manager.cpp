@@ -23,6 +23,7 @@
 #include "config/xml/xml_file.h"
 #include "platform/docking/toolbar_positions.h"
 #include "platform/framework/exceptions.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/framework/save_file.h"
 #include "window/sorted_box.h"
 #include "platform/framework/application.h"

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/framework/exceptions.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/framework/save_file.h"
 #include "platform/text/format.h"
 #include "platform/text/utf8.h"

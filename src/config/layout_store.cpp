@@ -5,7 +5,7 @@
 
 #include "config/xml/xml_file.h"
 #include "platform/framework/exceptions.h"
-#include "platform/framework/save_file.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/shell/shell_item.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"

@@ -15,7 +15,7 @@
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/profile_string.h"
-#include "platform/framework/save_file.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/shell/desktop_entry.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"

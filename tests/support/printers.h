@@ -9,7 +9,7 @@
 #include <ostream>
 
 #include "platform/framework/lock_slot.h"
-#include "platform/framework/save_file.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/shell_item.h"
 

@@ -11,7 +11,7 @@
 
 #include "platform/explorer/view_state_storage.h"
 #include "platform/framework/lock_slot.h"
-#include "platform/framework/save_file.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/shell_item.h"
 #include "platform/shell/size_count.h"

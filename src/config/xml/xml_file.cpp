@@ -2,6 +2,7 @@
 
 #include "config/xml/xml_text_reader.h"
 #include "config/xml/xml_text_writer.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/framework/save_file.h"
 #include "platform/text/format.h"
 #include "platform/text/utf8.h"

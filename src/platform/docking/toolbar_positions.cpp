@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/framework/exceptions.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/framework/save_file.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"

@@ -10,7 +10,7 @@
 
 #include "platform/explorer/folder_browser.h"
 #include "platform/framework/application.h"
-#include "platform/framework/save_file.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/shell/shell_item.h"
 #include "platform/text/format.h"
 #include "platform/text/utf8.h"

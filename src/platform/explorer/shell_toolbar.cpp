@@ -15,6 +15,7 @@
 #include "platform/explorer/launcher_file.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/framework/save_file.h"
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/file_clipboard.h"

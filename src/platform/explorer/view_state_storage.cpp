@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/framework/exceptions.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/framework/save_file.h"
 #include "platform/text/format.h"
 

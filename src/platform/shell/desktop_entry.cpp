@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 #include "platform/framework/exceptions.h"
-#include "platform/framework/save_file.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/shell/terminal.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"

@@ -7,7 +7,7 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/framework/save_file.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/shell/volumes.h"
 
 namespace {

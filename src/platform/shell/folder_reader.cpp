@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <unordered_set>
 
-#include "platform/framework/save_file.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/shell/volumes.h"
 #include "platform/text/split.h"
 

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <utility>
 
-#include "platform/framework/save_file.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/text/split.h"
 
 namespace {

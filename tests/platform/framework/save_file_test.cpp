@@ -1,3 +1,4 @@
+#include "platform/framework/data_file_reader.h"
 #include "platform/framework/save_file.h"
 
 #include <gtest/gtest.h>
