@@ -1,0 +1,155 @@
+#include "platform/shell/file_operation_engine.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+
+namespace fileops::detail {
+
+// ---- the byte copy --------------------------------------------------------------------------
+
+Placed Engine::CopyFile(int sourceFolder, const char* sourceName, const std::string& sourcePath,
+                        int folder, const std::string& name) {
+    // O_NONBLOCK: should the entry have become a pipe meanwhile, opening it must not hang.
+    const Descriptor in(::openat(sourceFolder, sourceName,
+                                 O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!in.Valid() || ::fstat(in.Get(), &info) != 0) {
+        Fail(sourcePath, errno);
+        return Placed::Not;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        FailBecause(sourcePath, "it changed while being copied");
+        return Placed::Not;
+    }
+    const mode_t mode = CopyMode(info.st_mode);
+    Descriptor out(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (!out.Valid()) {
+        if (errno == EEXIST) return Placed::NameTaken;
+        Fail(sourcePath, errno);
+        return Placed::Not;
+    }
+    std::uint64_t copied = 0;
+    int error = CopyBytes(in.Get(), out.Get(), info, copied);
+    // A move gives up its source afterwards, so the copy must hold all of it.
+    const bool changed = error == 0 && request_.kind == Kind::Move && !SameSize(in.Get(), info, copied);
+    if (error == 0 && !changed) {
+        if ((mode & ~umask_) != mode) ::fchmod(out.Get(), mode);
+        const struct timespec times[2] = {info.st_atim, info.st_mtim};
+        ::futimens(out.Get(), times);
+        if (!out.Close()) error = errno;
+    }
+    if (error != 0 || changed) {
+        out.Close();
+        ::unlinkat(folder, name.c_str(), 0);
+        if (changed) {
+            FailBecause(sourcePath, "it changed while being moved");
+        } else if (error != ECANCELED) {
+            Fail(sourcePath, error);
+        }
+        return Placed::Not;
+    }
+    // As it was before it was read: a change during the copy must keep the source too.
+    Record(sourcePath, info);
+    ItemDone();
+    return Placed::Whole;
+}
+
+bool Engine::SameSize(int in, const struct stat& before, std::uint64_t copied) {
+    struct stat after {};
+    return ::fstat(in, &after) == 0 && after.st_size == before.st_size &&
+           copied == static_cast<std::uint64_t>(before.st_size);
+}
+
+// Returns 0, ECANCELED, or the error of the read or write. `copied` counts holes kept as holes.
+int Engine::CopyBytes(int in, int out, const struct stat& info, std::uint64_t& copied) {
+    if (HasHoles(info)) {
+        const int result = CopyData(in, out, info.st_size, copied);
+        // -1: the file system cannot tell where the data lies; nothing was written yet.
+        if (result != -1) return result;
+    }
+    return CopyRange(in, out, UINT64_MAX, copied);
+}
+
+// Copies the stretches that hold data and skips the holes between, so that a sparse file stays
+// sparse (and fits where its apparent size would not); the length is set at the end.
+int Engine::CopyData(int in, int out, off_t size, std::uint64_t& copied) {
+    off_t at = 0;
+    while (at < size) {
+        if (Cancelled()) return ECANCELED;
+        off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0 && errno == ENXIO) {
+            data = size;  // nothing but a hole up to the end
+        } else if (data < 0) {
+            return at == 0 && (errno == EINVAL || errno == EOPNOTSUPP) ? -1 : errno;
+        }
+        data = std::min(data, size);
+        off_t hole = data < size ? ::lseek(in, data, SEEK_HOLE) : size;
+        if (hole < 0) return errno;
+        hole = std::min(hole, size);
+        const auto skipped = static_cast<std::uint64_t>(data - at);
+        copied += skipped;
+        progress_.bytesDone += skipped;
+        if (data < hole) {
+            if (::lseek(in, data, SEEK_SET) < 0 || ::lseek(out, data, SEEK_SET) < 0) return errno;
+            const int error = CopyRange(in, out, static_cast<std::uint64_t>(hole - data), copied);
+            if (error != 0) return error;
+        }
+        at = hole;
+    }
+    return ::ftruncate(out, size) == 0 ? 0 : errno;
+}
+
+// Copies up to `length` bytes from where the two files stand, or less at the source's end.
+int Engine::CopyRange(int in, int out, std::uint64_t length, std::uint64_t& copied) {
+    bool inKernel = true;
+    std::uint64_t done = 0;
+    while (done < length) {
+        if (Cancelled()) return ECANCELED;
+        const std::uint64_t most = std::min<std::uint64_t>(length - done, kChunkBytes);
+        ssize_t count = 0;
+        if (inKernel) {
+            count = ::copy_file_range(in, nullptr, out, nullptr, most, 0);
+            // Some file systems cannot copy in the kernel, and some files (in /proc, say) claim
+            // nothing to copy there: read and write instead, from where we stand.
+            if ((count < 0 && done == 0 &&
+                 (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP ||
+                  errno == EBADF)) ||
+                (count == 0 && done == 0)) {
+                inKernel = false;
+                continue;
+            }
+        } else {
+            count = ReadWriteChunk(in, out, most);
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return errno;
+        if (count == 0) return 0;
+        done += static_cast<std::uint64_t>(count);
+        copied += static_cast<std::uint64_t>(count);
+        progress_.bytesDone += static_cast<std::uint64_t>(count);
+        Report();
+    }
+    return 0;
+}
+
+ssize_t Engine::ReadWriteChunk(int in, int out, std::uint64_t most) {
+    if (buffer_.empty()) buffer_.resize(kBufferBytes);
+    const std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(most, buffer_.size()));
+    ssize_t length = 0;
+    do {
+        length = ::read(in, buffer_.data(), wanted);
+    } while (length < 0 && errno == EINTR);
+    if (length <= 0) return length;
+    std::size_t written = 0;
+    while (written < static_cast<std::size_t>(length)) {
+        const ssize_t count = ::write(out, buffer_.data() + written,
+                                      static_cast<std::size_t>(length) - written);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) return count == 0 ? (errno = EIO, -1) : -1;
+        written += static_cast<std::size_t>(count);
+    }
+    return length;
+}
+
+}  // namespace fileops::detail

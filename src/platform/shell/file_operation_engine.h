@@ -1,0 +1,229 @@
+#pragma once
+
+// What the parts of the file-operation engine share: the engine itself and the small helpers
+// around descriptors, entries and paths. Not for use outside the engine.
+
+#include <chrono>
+#include <cstdint>
+#include <fcntl.h>
+#include <functional>
+#include <map>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "platform/shell/file_operation.h"
+#include "platform/shell/folder_chain.h"
+
+namespace fileops::detail {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+// Big enough that a large file costs few calls, small enough that Cancel answers quickly.
+constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+std::string ErrorText(int error);
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { Close(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    // Closes now and tells whether the kernel reported a late write error.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return fd < 0 || ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+struct Entry {
+    std::string name;
+    unsigned char type;
+};
+
+std::vector<Entry> ReadEntries(int folder, int& error);
+
+std::string JoinPath(const std::string& folder, std::string_view name);
+std::string WithoutTrailingSlashes(std::string path);
+std::string BaseName(const std::string& path);
+std::string ParentOf(const std::string& path);
+mode_t ReadUmask();
+
+bool IsFolder(const struct stat& info);
+bool SameItem(const struct stat& a, const struct stat& b);
+bool SameTime(const struct timespec& a, const struct timespec& b);
+// Whether the file system has left parts of the file unallocated: only then is it worth asking
+// where its data lies.
+bool HasHoles(const struct stat& info);
+
+// What an item of a move was when it was copied; the source is removed only while it still is.
+struct Stamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified {}, changed {};
+    bool folder = false;
+
+    static Stamp Of(const struct stat& info) {
+        return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, IsFolder(info)};
+    }
+};
+
+// One folder of a tree walk: what it holds and how far the walk got.
+struct Level {
+    std::vector<Entry> entries;
+    std::size_t next = 0;
+    std::string path;  // of the source folder
+    std::string name;
+    struct stat info {};
+    bool whole = true;
+};
+
+int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);
+
+// An absolute path naming an entry; "/" and names such as ".." would turn a copy into the target's
+// parent, a delete into the whole disk.
+bool IsItemPath(const std::string& path);
+
+// What became of one item placed in the target.
+enum class Placed { Whole, Partly, Not, NameTaken };
+
+// How failures inside a folder being copied are handled: a copy keeps what it could copy; a move,
+// or a copy that is to replace something, is all or nothing.
+enum class Style { KeepGoing, AllOrNothing };
+
+class Engine {
+public:
+    Engine(const Request& request, const Callbacks& callbacks)
+        : request_(request), callbacks_(callbacks), umask_(ReadUmask()) {}
+
+    Outcome Run();
+
+private:
+    // Progress and cancelling.
+    bool Cancelled();
+    void Report(bool force = false);
+    void ItemDone(std::uint64_t bytes = 0);
+    void CountTree(int parent, const char* name, const struct stat& info, std::uint64_t& bytes,
+                   std::uint64_t& items);
+    void CountTotals();
+    bool NeedsWalk(const struct stat& info) const;
+    void SkipItem(const std::string& source, const struct stat& info);
+
+    // Failures.
+    void Fail(const std::string& path, int error);
+    void FailBecause(const std::string& path, const std::string& reason);
+
+    // Copy, move and link.
+    void TransferTopLevel(const std::string& rawSource);
+    bool Transfer(const std::string& source, const struct stat& info, int folder,
+                  const std::string& folderPath, std::string& name, bool keepBothAtOnce);
+    ConflictAnswer Resolve(const std::string& source, const struct stat& info,
+                           const std::string& target, const struct stat& existing);
+    Placed PlaceNew(const std::string& source, const struct stat& info, int folder,
+                    const std::string& folderPath, const std::string& name);
+    bool Replace(const std::string& source, const struct stat& info, int folder,
+                 const std::string& folderPath, const std::string& name,
+                 const struct stat& existing);
+    std::optional<bool> ReplaceByRename(const std::string& source, int folder,
+                                        const std::string& folderPath, const std::string& name,
+                                        bool mixedKinds);
+    bool Merge(const std::string& source, int folder, const std::string& folderPath,
+               const std::string& name);
+    bool MoveAcross(const std::string& source, const struct stat& info, int folder,
+                    const std::string& folderPath, const std::string& name, bool replacing,
+                    bool existingIsFolder);
+    bool PutInPlace(int folder, const std::string& folderPath, const std::string& made,
+                    const std::string& name, bool mixedKinds);
+    std::string MakeTemporary(const std::string& source, int folder,
+                              const std::string& folderPath, Style style);
+    std::string TemporaryName();
+
+    // The tree copy.
+    Placed CopyEntry(int sourceFolder, const char* sourceName, const std::string& sourcePath,
+                     int folder, const std::string& name, Style style);
+    Placed CopyNonFolder(int sourceFolder, const char* sourceName, const std::string& sourcePath,
+                         unsigned char type, int folder, const std::string& name);
+    Placed CopyFile(int sourceFolder, const char* sourceName, const std::string& sourcePath,
+                    int folder, const std::string& name);
+    Placed CopyFolder(int sourceFolder, const char* sourceName, const std::string& sourcePath,
+                      int folder, const std::string& name, Style style);
+    Placed EnterFolder(int sourceParent, const char* sourceName, const std::string& sourcePath,
+                       int targetParent, const std::string& name, FolderChain& from,
+                       FolderChain& into, std::vector<Level>& levels);
+    void FinishFolder(const FolderChain& from, const FolderChain& into);
+    Placed CopyLink(int sourceFolder, const char* sourceName, const std::string& sourcePath,
+                    int folder, const std::string& name);
+    Placed CopyFifo(int sourceFolder, const char* sourceName, const std::string& sourcePath,
+                    int folder, const std::string& name);
+    int CopyBytes(int in, int out, const struct stat& info, std::uint64_t& copied);
+    int CopyData(int in, int out, off_t size, std::uint64_t& copied);
+    int CopyRange(int in, int out, std::uint64_t length, std::uint64_t& copied);
+    static bool SameSize(int in, const struct stat& before, std::uint64_t copied);
+    ssize_t ReadWriteChunk(int in, int out, std::uint64_t most);
+    void Record(const std::string& sourcePath, const struct stat& info);
+    mode_t CopyMode(mode_t source) const { return source & 0777 & ~(umask_ & 0022); }
+
+    // Removing.
+    struct Removal {
+        bool honourCancel = false;
+        bool countProgress = false;
+        // Only what this move copied, as it was then; anything changed or new since is kept.
+        bool onlyAsCopied = false;
+        std::function<void(const std::string& path, int error)> onFailure;
+    };
+    bool Remove(int parent, const char* name, const std::string& path, bool insideTree,
+                const Removal& how);
+    bool OpenForRemoval(int parent, const std::string& name, const std::string& path,
+                        const struct stat& info, FolderChain& chain, std::vector<Level>& levels,
+                        const Removal& how);
+    bool RemoveEntry(int parent, const char* name, const std::string& path,
+                     const struct stat& info, bool insideTree, const Removal& how);
+    bool AsCopied(const std::string& path, const struct stat& info, const Removal& how);
+    bool RemoveSilently(int parent, const std::string& name, const std::string& path);
+    void DeleteTopLevel(const std::string& rawSource);
+    void TrashTopLevel(const std::string& rawSource);
+
+    const char* Verb() const;
+
+    const Request& request_;
+    const Callbacks& callbacks_;
+    const mode_t umask_;
+    Outcome outcome_;
+    Progress progress_;
+    Clock::time_point lastReport_{};
+    bool reported_ = false;
+    std::optional<ConflictAnswer> answerForAll_;
+    Descriptor target_;
+    std::string targetPath_;
+    struct stat targetInfo_ {};
+    // What the move in progress copied, by source path.
+    std::map<std::string, Stamp> copied_;
+    // Change times that removing one of several hard links of a copied file gave the others.
+    std::map<std::pair<dev_t, ino_t>, struct timespec> relinked_;
+    std::uint64_t skipped_ = 0;
+    // The source folders of the merges in progress, outermost first.
+    std::vector<std::pair<dev_t, ino_t>> merging_;
+    std::vector<char> buffer_;
+    std::mt19937_64 random_{std::random_device{}()};
+};
+
+}  // namespace fileops::detail

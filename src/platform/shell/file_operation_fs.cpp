@@ -1,0 +1,102 @@
+#include "platform/shell/file_operation_engine.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <system_error>
+
+namespace fileops::detail {
+
+std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+// Lists a folder opened by the caller, who keeps its own descriptor.
+std::vector<Entry> ReadEntries(int folder, int& error) {
+    std::vector<Entry> entries;
+    error = 0;
+    const int listing = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (dir == nullptr) {
+        error = errno;
+        if (listing >= 0) ::close(listing);
+        return entries;
+    }
+    // The duplicate shares the position of a descriptor that may have been listed before.
+    ::rewinddir(dir);
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") entries.push_back({std::string(name), entry->d_type});
+    }
+    error = errno;
+    ::closedir(dir);
+    return entries;
+}
+
+std::string JoinPath(const std::string& folder, std::string_view name) {
+    if (!folder.empty() && folder.back() == '/') return folder + std::string(name);
+    return folder + "/" + std::string(name);
+}
+
+std::string WithoutTrailingSlashes(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string ParentOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Read from /proc because umask() itself would change the mask other threads create files with.
+mode_t ReadUmask() {
+    const std::optional<std::string> status = [] {
+        const Descriptor file(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+        if (!file.Valid()) return std::optional<std::string>();
+        std::string text(8192, '\0');
+        const ssize_t length = ::read(file.Get(), text.data(), text.size());
+        if (length <= 0) return std::optional<std::string>();
+        text.resize(static_cast<std::size_t>(length));
+        return std::optional<std::string>(text);
+    }();
+    const std::size_t at = status ? status->find("Umask:") : std::string::npos;
+    if (at == std::string::npos) return 022;
+    return static_cast<mode_t>(std::strtoul(status->c_str() + at + 6, nullptr, 8) & 0777);
+}
+
+bool IsFolder(const struct stat& info) { return S_ISDIR(info.st_mode); }
+
+bool SameItem(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool HasHoles(const struct stat& info) {
+    return info.st_size > 0 &&
+           static_cast<std::uint64_t>(info.st_blocks) * 512 < static_cast<std::uint64_t>(info.st_size);
+}
+
+// Renames without replacing anything; where the file system cannot promise that (some network
+// and FUSE file systems), the name is checked just before.
+int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
+    if (::renameat2(fromFolder, from, toFolder, to, RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return -1;
+    struct stat taken {};
+    if (::fstatat(toFolder, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return ::renameat(fromFolder, from, toFolder, to);
+}
+
+bool IsItemPath(const std::string& path) {
+    const std::string name = BaseName(path);
+    return !path.empty() && path[0] == '/' && !name.empty() && name != "." && name != "..";
+}
+
+}  // namespace fileops::detail

@@ -1,0 +1,116 @@
+#include "platform/shell/file_operation_engine.h"
+
+#include <cerrno>
+
+namespace fileops::detail {
+
+// ---- copy, move, link -----------------------------------------------------------------------
+
+void Engine::TransferTopLevel(const std::string& rawSource) {
+    const std::string source = WithoutTrailingSlashes(rawSource);
+    std::string name = BaseName(source);
+    progress_.current = source;
+    if (!IsItemPath(source)) {
+        FailBecause(source, "it is not the path of a file or folder");
+        return;
+    }
+    struct stat info {};
+    if (::lstat(source.c_str(), &info) != 0) return Fail(source, errno);
+    struct stat parent {};
+    const bool sameFolder = ::stat(ParentOf(source).c_str(), &parent) == 0 &&
+                            parent.st_dev == targetInfo_.st_dev &&
+                            parent.st_ino == targetInfo_.st_ino;
+    if (sameFolder && request_.kind == Kind::Move) return ItemDone();
+    // By device and inode, so that no link or bind mount of the folder can hide the loop.
+    if (IsFolder(info) && request_.kind != Kind::Link && LiesWithin(target_.Get(), info)) {
+        FailBecause(source, "a folder cannot be put inside itself");
+        return;
+    }
+    if (Transfer(source, info, target_.Get(), targetPath_, name, sameFolder)) {
+        outcome_.made.push_back(JoinPath(targetPath_, name));
+    }
+}
+
+Placed Engine::PlaceNew(const std::string& source, const struct stat& info, int folder,
+                        const std::string& folderPath, const std::string& name) {
+    switch (request_.kind) {
+        case Kind::Link:
+            if (::symlinkat(source.c_str(), folder, name.c_str()) != 0) {
+                if (errno == EEXIST) return Placed::NameTaken;
+                Fail(source, errno);
+                return Placed::Not;
+            }
+            ItemDone();
+            return Placed::Whole;
+        case Kind::Move:
+            if (RenameNoReplace(AT_FDCWD, source.c_str(), folder, name.c_str()) == 0) {
+                ItemDone();
+                return Placed::Whole;
+            }
+            if (errno == EEXIST) return Placed::NameTaken;
+            if (errno == EXDEV) {
+                return MoveAcross(source, info, folder, folderPath, name, false, false)
+                           ? Placed::Whole
+                           : Placed::Not;
+            }
+            Fail(source, errno);
+            return Placed::Not;
+        default:
+            return CopyEntry(AT_FDCWD, source.c_str(), source, folder, name, Style::KeepGoing);
+    }
+}
+
+// A move between file systems: a whole copy, written to disk, before the source is removed. Any
+// failure or Cancel removes the copy and leaves the source as it was.
+bool Engine::MoveAcross(const std::string& source, const struct stat& info, int folder,
+                        const std::string& folderPath, const std::string& name, bool replacing,
+                        bool existingIsFolder) {
+    if (!NeedsWalk(info)) {
+        // Counted as one rename, which the file systems refused.
+        std::uint64_t bytes = 0, items = 0;
+        CountTree(AT_FDCWD, source.c_str(), info, bytes, items);
+        progress_.bytesTotal += bytes;
+        progress_.itemsTotal += items;
+    }
+    copied_.clear();
+    relinked_.clear();
+    std::string made = name;
+    if (replacing) {
+        made = MakeTemporary(source, folder, folderPath, Style::AllOrNothing);
+        if (made.empty()) return false;
+    } else {
+        const Placed placed =
+            CopyEntry(AT_FDCWD, source.c_str(), source, folder, name, Style::AllOrNothing);
+        if (placed == Placed::NameTaken) {
+            Fail(source, EEXIST);
+            return false;
+        }
+        // Only a folder leaves a part behind; a file that failed has taken its part away.
+        if (placed == Placed::Partly) RemoveSilently(folder, name, JoinPath(folderPath, name));
+        if (placed != Placed::Whole) return false;
+    }
+    if (::syncfs(folder) != 0) {
+        Fail(source, errno);
+        RemoveSilently(folder, made, JoinPath(folderPath, made));
+        return false;
+    }
+    if (replacing) {
+        const bool mixedKinds = IsFolder(info) != existingIsFolder;
+        if (!PutInPlace(folder, folderPath, made, name, mixedKinds)) {
+            RemoveSilently(folder, made, JoinPath(folderPath, made));
+            return false;
+        }
+    }
+    Removal removal;
+    removal.onlyAsCopied = true;
+    removal.onFailure = [this, &source](const std::string& path, int error) {
+        outcome_.failures.push_back("\"" + source + "\" was copied but cannot be removed (\"" +
+                                    path + "\": " + ErrorText(error) + ")");
+    };
+    Remove(AT_FDCWD, source.c_str(), source, false, removal);
+    copied_.clear();
+    relinked_.clear();
+    return true;
+}
+
+}  // namespace fileops::detail
