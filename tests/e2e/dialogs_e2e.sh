@@ -7,12 +7,8 @@
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-program=$1
-shots=$2
-mkdir -p "$shots"
-prepare_run "$program" tree/alpha tree/beta
+prepare_shot_run dialogs "$1" "$2" tree/alpha tree/beta
 
-on_failure() { import -window root "$shots/dialogs-failed.png"; }
 start() {
     start_program "$work/tree"
     activate_main_window

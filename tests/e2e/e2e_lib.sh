@@ -17,6 +17,18 @@ prepare_run() {
     start_x_session "$work"
 }
 
+# The usual start of a run: $program and $shots (made) from the command line, the work folder as
+# prepare_run makes it, and a screenshot "NAME-failed.png" among the shots when the run fails.
+#   prepare_shot_run NAME PROGRAM SCREENSHOT_DIR [FOLDER...]
+prepare_shot_run() {
+    program=$2
+    shots=$3
+    mkdir -p "$shots"
+    prepare_run "$program" "${@:4}"
+    failure_shot="$shots/$1-failed.png"
+    on_failure() { import -window root "$failure_shot"; }
+}
+
 # Starts the copy of the program in $work/bin with the given arguments, its output (the trace
 # included) appended to $program_log ($work/program.log unless set); sets program_pid.
 #   start_program ARGUMENT...

@@ -8,15 +8,10 @@
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-program=$1
-shots=$2
-mkdir -p "$shots"
-prepare_run "$program" tree/apples tree/berries
+prepare_shot_run filter "$1" "$2" tree/apples tree/berries
 for name in apple.txt avocado.txt banana.txt cherry.log; do echo "$name" > "$work/tree/$name"; done
 
 start_program "$work/tree"
-
-on_failure() { import -window root "$shots/filter-failed.png"; }
 
 activate_main_window
 

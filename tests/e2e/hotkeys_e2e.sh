@@ -7,12 +7,7 @@
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-program=$1
-shots=$2
-mkdir -p "$shots"
-prepare_run "$program" tree/alpha
-
-on_failure() { import -window root "$shots/hotkeys-failed.png"; }
+prepare_shot_run hotkeys "$1" "$2" tree/alpha
 
 start() {
     start_program "$work/tree"

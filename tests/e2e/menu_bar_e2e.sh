@@ -8,12 +8,7 @@
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-program=$1
-shots=$2
-mkdir -p "$shots"
-prepare_run "$program" tree/alpha
-
-on_failure() { import -window root "$shots/menu_bar-failed.png"; }
+prepare_shot_run menu_bar "$1" "$2" tree/alpha
 
 start_program "$work/tree"
 activate_main_window

@@ -7,13 +7,8 @@
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-program=$1
-shots=$2
-mkdir -p "$shots"
-prepare_run "$program" tree/apples tree/berries
+prepare_shot_run narrow_window "$1" "$2" tree/apples tree/berries
 for name in apple.txt avocado.txt banana.txt; do echo "$name" > "$work/tree/$name"; done
-
-on_failure() { import -window root "$shots/narrow_window-failed.png"; }
 
 start_program "$work/tree"
 activate_main_window

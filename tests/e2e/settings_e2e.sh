@@ -9,10 +9,7 @@
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-program=$1
-shots=$2
-mkdir -p "$shots"
-prepare_run "$program" tree/alpha
+prepare_shot_run settings "$1" "$2" tree/alpha
 
 # Starts the program, waits for its window and sets X and Y to the window's position.
 start() {

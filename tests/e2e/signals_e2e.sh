@@ -10,12 +10,7 @@
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-program=$1
-shots=$2
-mkdir -p "$shots"
-prepare_run "$program"
-
-on_failure() { import -window root "$shots/signals-failed.png"; }
+prepare_shot_run signals "$1" "$2"
 
 # Whether the main window was ever viewable while the program ran: polled until it ends, marked
 # in $work/window-mapped.

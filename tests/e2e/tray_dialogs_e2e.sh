@@ -18,13 +18,8 @@ set -euo pipefail
 # broken pipe is no failure.
 set +o pipefail
 
-program=$1
-shots=$2
-mkdir -p "$shots"
-prepare_run "$program" tree/alpha tree/beta
+prepare_shot_run tray_dialogs "$1" "$2" tree/alpha tree/beta
 trap 'stop_tray_host; stop_x_session; rm -rf "$work"' EXIT
-
-on_failure() { import -window root "$shots/tray-dialogs-failure.png"; }
 
 has_keyboard() { [ "$(xdotool getwindowfocus)" = "$(main_window)" ]; }
 # The main window has the keyboard again and a shortcut of the window reaches its command.

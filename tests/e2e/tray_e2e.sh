@@ -14,13 +14,8 @@ set -euo pipefail
 # broken pipe is no failure.
 set +o pipefail
 
-program=$1
-shots=$2
-mkdir -p "$shots"
-prepare_run "$program" tree
+prepare_shot_run tray "$1" "$2" tree
 trap 'stop_tray_host; stop_x_session; rm -rf "$work"' EXIT
-
-on_failure() { import -window root "$shots/tray-failure.png"; }
 
 start_tray_host
 

@@ -8,12 +8,7 @@
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-program=$1
-shots=$2
-mkdir -p "$shots"
-prepare_run "$program" tree
-
-on_failure() { import -window root "$shots/update-failed.png"; }
+prepare_shot_run update "$1" "$2" tree
 
 site="$work/site"
 mkdir -p "$site/files/kivroFile" "$site/files/kivroUpdater" "$work/tmp"

@@ -7,10 +7,7 @@
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
 
-program=$1
-shots=$2
-mkdir -p "$shots"
-prepare_run "$program" tree/alpha tree/beta
+prepare_shot_run window "$1" "$2" tree/alpha tree/beta
 echo "hello" > "$work/tree/notes.txt"
 
 start_program "$work/tree"
