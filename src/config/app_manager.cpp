@@ -70,10 +70,8 @@ bool HaveDataFolder() { return !DataDir.empty(); }
 
 // Every file the program saves in the data folder, the update check's version file included.
 std::vector<std::string> SavedDataFiles() {
-    std::vector<std::string> files = {LayoutsFile, SettingsFile,  PrefsFile,     FavoritesFile, HotkeysFile,
-                                      FiltersFile, ToolbarsFile,  StatesFile[1], StatesFile[2], LauncherFile};
-    files.push_back(DataDir + UpdateFileName);
-    return files;
+    return {LayoutsFile,  SettingsFile,  PrefsFile,     FavoritesFile, HotkeysFile,           FiltersFile,
+            ToolbarsFile, StatesFile[1], StatesFile[2], LauncherFile,  DataDir + UpdateFileName};
 }
 
 // Runs one step of a load or a save; an error it raises is kept for one message at the end and

@@ -281,10 +281,6 @@ void SetHiddenFilesShown(TVirtualExplorerEasyListview& pane, bool shown) {
     pane.SetFileObjects(shown ? objects | foHidden : objects & ~foHidden);
 }
 
-}  // namespace
-
-namespace {
-
 constexpr const char* kNarrowestWidth = "narrowestToolbarBoxWidth";
 
 }  // namespace
