@@ -7,11 +7,16 @@
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     ~FileDescriptor() { Close(); }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
     int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
     bool Close() {
         if (fd_ < 0) return true;
         const bool closed = ::close(fd_) == 0;

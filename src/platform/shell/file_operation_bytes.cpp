@@ -11,7 +11,7 @@ namespace fileops::detail {
 Placed Engine::CopyFile(int sourceFolder, const char* sourceName, const std::string& sourcePath,
                         int folder, const std::string& name) {
     // O_NONBLOCK: should the entry have become a pipe meanwhile, opening it must not hang.
-    const Descriptor in(::openat(sourceFolder, sourceName,
+    const FileDescriptor in(::openat(sourceFolder, sourceName,
                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat info {};
     if (!in.Valid() || ::fstat(in.Get(), &info) != 0) {
@@ -23,7 +23,7 @@ Placed Engine::CopyFile(int sourceFolder, const char* sourceName, const std::str
         return Placed::Not;
     }
     const mode_t mode = CopyMode(info.st_mode);
-    Descriptor out(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    FileDescriptor out(::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
     if (!out.Valid()) {
         if (errno == EEXIST) return Placed::NameTaken;
         Fail(sourcePath, errno);

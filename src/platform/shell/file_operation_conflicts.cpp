@@ -102,8 +102,8 @@ std::optional<bool> Engine::ReplaceByRename(const std::string& source, int folde
 
 bool Engine::Merge(const std::string& source, int folder, const std::string& folderPath,
                    const std::string& name) {
-    const Descriptor into(::openat(folder, name.c_str(), kFolderFlags));
-    const Descriptor from(::open(source.c_str(), kFolderFlags));
+    const FileDescriptor into(::openat(folder, name.c_str(), kFolderFlags));
+    const FileDescriptor from(::open(source.c_str(), kFolderFlags));
     int error = into.Valid() && from.Valid() ? 0 : errno;
     const std::vector<Entry> entries =
         error == 0 ? ReadEntries(from.Get(), error) : std::vector<Entry>();

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/framework/file_descriptor.h"
 #include "platform/shell/file_operation.h"
 #include "platform/shell/folder_chain.h"
 
@@ -30,29 +31,6 @@ constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
 constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
 std::string ErrorText(int error);
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() { Close(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    void Reset(int fd) {
-        Close();
-        fd_ = fd;
-    }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    // Closes now and tells whether the kernel reported a late write error.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd < 0 || ::close(fd) == 0;
-    }
-
-private:
-    int fd_;
-};
 
 struct Entry {
     std::string name;
@@ -212,7 +190,7 @@ private:
     Clock::time_point lastReport_{};
     bool reported_ = false;
     std::optional<ConflictAnswer> answerForAll_;
-    Descriptor target_;
+    FileDescriptor target_;
     std::string targetPath_;
     struct stat targetInfo_ {};
     // What the move in progress copied, by source path.

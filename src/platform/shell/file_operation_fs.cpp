@@ -53,7 +53,7 @@ std::string ParentOf(const std::string& path) {
 // Read from /proc because umask() itself would change the mask other threads create files with.
 mode_t ReadUmask() {
     const std::optional<std::string> status = [] {
-        const Descriptor file(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
+        const FileDescriptor file(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
         if (!file.Valid()) return std::optional<std::string>();
         std::string text(8192, '\0');
         const ssize_t length = ::read(file.Get(), text.data(), text.size());

@@ -101,7 +101,7 @@ bool Engine::RemoveEntry(int parent, const char* name, const std::string& path,
     const int flags = IsFolder(info) ? AT_REMOVEDIR : 0;
     // Taking one of several hard links away changes the change time of the others.
     const bool linked = how.onlyAsCopied && !IsFolder(info) && info.st_nlink > 1;
-    const Descriptor file(linked ? ::openat(parent, name, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1);
+    const FileDescriptor file(linked ? ::openat(parent, name, O_PATH | O_NOFOLLOW | O_CLOEXEC) : -1);
     bool removed = ::unlinkat(parent, name, flags) == 0;
     if (!removed) {
         const int error = errno;

@@ -13,6 +13,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "platform/framework/file_descriptor.h"
 #include "platform/text/percent.h"
 #include "platform/text/utf8.h"
 
@@ -144,21 +145,6 @@ constexpr std::string_view kInfoSuffix = ".trashinfo";
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-
-private:
-    int fd_;
-};
-
 std::string ParentOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -250,13 +236,13 @@ TrashResult TrashInto(const std::string& trashFolder, const std::string& topDir,
         error = ErrorText(code);
         return code == EXDEV ? TrashResult::WrongDevice : TrashResult::Failed;
     };
-    const Descriptor trash(::open(trashFolder.c_str(), kFolderFlags));
+    const FileDescriptor trash(::open(trashFolder.c_str(), kFolderFlags));
     if (!trash.Valid()) return fail(errno);
     for (const char* part : {"files", "info"}) {
         if (::mkdirat(trash.Get(), part, 0700) != 0 && errno != EEXIST) return fail(errno);
     }
-    const Descriptor files(::openat(trash.Get(), "files", kFolderFlags));
-    const Descriptor info(::openat(trash.Get(), "info", kFolderFlags));
+    const FileDescriptor files(::openat(trash.Get(), "files", kFolderFlags));
+    const FileDescriptor info(::openat(trash.Get(), "info", kFolderFlags));
     if (!files.Valid() || !info.Valid()) return fail(errno);
 
     const std::string stored = topDir.empty() ? item
