@@ -15,7 +15,7 @@
 #include <iterator>
 #include <optional>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/stored_value.h"
 #include "config/xml/xml_file.h"
 #include "platform/framework/message_box.h"

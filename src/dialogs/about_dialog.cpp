@@ -13,7 +13,7 @@
 #include <string>
 #include <unicode/uversion.h>
 
-#include "config/web_site.h"
+#include "app/web_site.h"
 #include "dialogs/dialog_parts.h"
 #include "platform/shell/web_page.h"
 #include "window/program_icon.h"

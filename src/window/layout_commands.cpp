@@ -4,7 +4,7 @@
 #include <QComboBox>
 #include <algorithm>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/layout_store.h"
 #include "config/prefs_store.h"
 #include "platform/framework/application.h"

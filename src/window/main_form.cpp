@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
 #include "dialogs/resize_toolbar.h"

@@ -7,7 +7,7 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "config/max_instance.h"
+#include "app/max_instance.h"
 #include "platform/docking/dock_rules.h"
 #include "platform/explorer/drive_toolbar.h"
 #include "platform/explorer/explorer_pane.h"

@@ -8,10 +8,10 @@
 #include <QToolBar>
 #include <tuple>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
-#include "config/web_site.h"
+#include "app/web_site.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/customize_hotkeys.h"
 #include "dialogs/customize_preferences.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <QToolButton>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/prefs_store.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"

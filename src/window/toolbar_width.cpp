@@ -10,7 +10,7 @@
 #include <QToolBar>
 #include <QWindow>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/settings_store.h"
 #include "dialogs/resize_toolbar.h"
 #include "platform/framework/application.h"

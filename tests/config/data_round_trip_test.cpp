@@ -21,8 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/app_manager.h"
-#include "config/command_line.h"
+#include "app/app_manager.h"
+#include "app/command_line.h"
 #include "config/layout_store.h"
 #include "config/data_folder.h"
 #include "config/prefs_store.h"

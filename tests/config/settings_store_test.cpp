@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/stored_value.h"
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"

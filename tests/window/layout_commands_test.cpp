@@ -6,7 +6,7 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/data_folder.h"
 #include "config/layout_store.h"
 #include "config/prefs_store.h"

@@ -21,7 +21,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/data_folder.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"

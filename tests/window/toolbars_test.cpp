@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "config/settings_store.h"
-#include "config/web_site.h"
+#include "app/web_site.h"
 #include "support/environment_override.h"
 #include "support/main_window.h"
 #include "support/next_popup.h"

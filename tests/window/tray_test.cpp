@@ -10,7 +10,7 @@
 #include <QTest>
 #include <cstdio>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "dialogs/customize_settings.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"

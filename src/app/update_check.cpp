@@ -9,8 +9,8 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "config/app_manager.h"
-#include "config/web_site.h"
+#include "app/app_manager.h"
+#include "app/web_site.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"

@@ -1,4 +1,4 @@
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,10 +12,10 @@
 #include <QStringList>
 #include <QStandardPaths>
 
-#include "config/command_line.h"
+#include "app/command_line.h"
 #include "config/data_folder.h"
 #include "config/filter_history.h"
-#include "config/group_by_menu.h"
+#include "app/group_by_menu.h"
 #include "config/hotkeys_file.h"
 #include "config/layout_store.h"
 #include "config/prefs_store.h"
