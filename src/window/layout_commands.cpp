@@ -7,6 +7,7 @@
 #include "app/app_manager.h"
 #include "config/layout_store.h"
 #include "config/prefs_store.h"
+#include "config/settings_store.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
 #include "platform/text/format.h"

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "app/app_manager.h"
+#include "config/settings_store.h"
 #include "platform/framework/exceptions.h"
 #include "platform/shell/change_notifier.h"
 #include "platform/trace/trace.h"

@@ -8,6 +8,7 @@
 
 #include "app/app_manager.h"
 #include "config/prefs_store.h"
+#include "config/settings_store.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
 

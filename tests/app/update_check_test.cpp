@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include "app/app_manager.h"
+#include "config/settings_store.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
 #include "platform/net/http_get.h"

@@ -10,8 +10,8 @@
 #include <functional>
 
 #include "app/app_manager.h"
-#include "config/settings_store.h"
 #include "app/web_site.h"
+#include "config/settings_store.h"
 #include "support/environment_override.h"
 #include "support/main_window.h"
 #include "support/modal_dialog.h"

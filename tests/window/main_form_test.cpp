@@ -23,6 +23,7 @@
 
 #include "app/app_manager.h"
 #include "config/data_folder.h"
+#include "config/settings_store.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/shell/file_clipboard.h"

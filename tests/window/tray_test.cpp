@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "app/app_manager.h"
+#include "config/settings_store.h"
 #include "dialogs/customize_settings.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
