@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "config/command_line.h"
+#include "app/command_line.h"
 #include "platform/framework/application.h"
 #include "window/main_form.h"
 

@@ -1,19 +1,17 @@
 #include "config/layout_store.h"
 
-#include <QWidget>
 #include <memory>
 
 #include "config/xml/xml_file.h"
-#include "platform/framework/exceptions.h"
 #include "platform/framework/data_file_reader.h"
+#include "platform/framework/exceptions.h"
 #include "platform/shell/shell_item.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"
-#include "window/main_form.h"
-#include "window/tab_strip.h"
 
 TTabLayout* Layouts = nullptr;
 TTabFavorites* Favorites = nullptr;
+TLayoutWindow* TTabLayout::Window = nullptr;
 
 namespace {
 
@@ -105,7 +103,7 @@ std::unique_ptr<TXMLNode> FavoritesWithout(const TXMLNode* root, std::string_vie
     return tree;
 }
 
-void AppendStoredTab(TDblClickTabControl* tabs, const TXMLNode* node) {
+void AppendStoredTab(TLayoutTabs* tabs, const TXMLNode* node) {
     const std::string longName = FieldValueOf(node, "longname");
     tabs->InternalAddTab(FieldValueOf(node, "shortname"), longName, ItemListFromPath(longName));
 }
@@ -114,18 +112,26 @@ std::string EntryOf(const std::vector<std::string>& texts, int index) {
     return index >= 0 && index < static_cast<int>(texts.size()) ? texts[static_cast<std::size_t>(index)] : std::string();
 }
 
-// The second pane's visibility flag, not whether it is on screen: at start-up the default layout
-// is opened before the window is shown.
-bool SecondPaneShown() {
-    return Form1 != nullptr && Form1->RightFrame != nullptr && Form1->RightFrame->isVisibleTo(Form1);
-}
+bool SecondPaneShown() { return TTabLayout::Window != nullptr && TTabLayout::Window->SecondPaneShown(); }
+
+// Holds the strip's tabs in one update for a scope, also when the scope is left by an exception.
+class TabsUpdate {
+public:
+    explicit TabsUpdate(TLayoutTabs& tabs) : tabs_(tabs) { tabs_.BeginUpdate(); }
+    ~TabsUpdate() { tabs_.EndUpdate(); }
+    TabsUpdate(const TabsUpdate&) = delete;
+    TabsUpdate& operator=(const TabsUpdate&) = delete;
+
+private:
+    TLayoutTabs& tabs_;
+};
 
 // With the second pane shown it takes the last tab and the active pane the tab before it; the tabs
 // stay as stored, also when the second pane is the active one.
-void SelectAfterLoad(TDblClickTabControl* tabs) {
+void SelectAfterLoad(TLayoutTabs* tabs) {
     const int count = tabs->TabCount();
     if (count > 1 && SecondPaneShown()) {
-        Form1->BrowseKeepingTab(Form1->Browser2, tabs->FullPaths()[static_cast<std::size_t>(count - 1)]);
+        TTabLayout::Window->BrowseSecondPaneKeepingTab(tabs->FullPaths()[static_cast<std::size_t>(count - 1)]);
         tabs->ActivateTab(count - 2);
     } else {
         tabs->ActivateTab(count - 1);
@@ -140,7 +146,7 @@ std::vector<std::string> TTabLayout::LoadNames(const std::string& fileName) cons
 
 bool TTabLayout::CreateEmptyFile(const std::string& fileName) const { return WriteEmptyFile(fileName, kLayoutsRoot); }
 
-bool TTabLayout::LoadLayout(const std::string& fileName, std::string_view name, TDblClickTabControl* tabs) const {
+bool TTabLayout::LoadLayout(const std::string& fileName, std::string_view name, TLayoutTabs* tabs) const {
     if (name.empty()) return false;
     const std::unique_ptr<TXMLNode> root = ReadUsable(fileName, kLayoutsRoot);
     if (root == nullptr) return false;
@@ -153,7 +159,7 @@ bool TTabLayout::LoadLayout(const std::string& fileName, std::string_view name, 
     {
         // Placed once when all are in: placing the strip again for each tab costs the square of
         // their number.
-        const TTabUpdate update(*tabs);
+        const TabsUpdate update(*tabs);
         tabs->ClearAllTabs();
         for (const auto& tab : found->Children()) {
             if (IsElement(tab.get(), kTab)) AppendStoredTab(tabs, tab.get());
@@ -164,7 +170,7 @@ bool TTabLayout::LoadLayout(const std::string& fileName, std::string_view name, 
 }
 
 bool TTabLayout::StoreLayout(const std::string& fileName, std::string_view name,
-                             const TDblClickTabControl* tabs) const {
+                             const TLayoutTabs* tabs) const {
     std::unique_ptr<TXMLNode> root = ReadForStore(fileName, kLayoutsRoot, name, "layout");
     const bool previous = HoldsEntryNamed(root.get(), name);
     // Replacing builds the final content first and writes once, so a failed write loses nothing.
@@ -196,12 +202,12 @@ bool TTabFavorites::CreateEmptyFile(const std::string& fileName) const {
     return WriteEmptyFile(fileName, kFavoritesRoot);
 }
 
-bool TTabFavorites::OpenFavorite(const std::string& fileName, std::string_view name, TDblClickTabControl* tabs) const {
+bool TTabFavorites::OpenFavorite(const std::string& fileName, std::string_view name, TLayoutTabs* tabs) const {
     if (name.empty()) return false;
     const std::unique_ptr<TXMLNode> root = ReadUsable(fileName, kFavoritesRoot);
     if (root == nullptr) return false;
     bool found = false;
-    const TTabUpdate update(*tabs);
+    const TabsUpdate update(*tabs);
     for (const auto& child : root->Children()) {
         if (!IsElement(child.get(), kFavorite) || !NameMatches(child.get(), name)) continue;
         AppendStoredTab(tabs, child.get());
@@ -211,7 +217,7 @@ bool TTabFavorites::OpenFavorite(const std::string& fileName, std::string_view n
 }
 
 bool TTabFavorites::StoreFavorite(const std::string& fileName, std::string_view name,
-                                  const TDblClickTabControl* tabs) const {
+                                  const TLayoutTabs* tabs) const {
     const int selected = tabs->TabIndex();
     if (selected < 0) return false;
     std::unique_ptr<TXMLNode> root = ReadForStore(fileName, kFavoritesRoot, name, "favorite");

@@ -6,9 +6,9 @@
 #include "config/xml/xml_file.h"
 #include "platform/framework/message_box.h"
 #include "platform/text/ascii.h"
-#include "window/main_form.h"
 
 TKivroPrefs* Prefs = nullptr;
+TPrefsWindow* TKivroPrefs::Window = nullptr;
 
 namespace {
 
@@ -118,8 +118,7 @@ void TKivroPrefs::KeepUsableNumbers(const std::string& fileName, std::size_t ind
 }
 
 void TKivroPrefs::Apply() {
-    if (Form1 == nullptr) return;
-    if (TVirtualExplorerEasyListview* pane = Browsers[Form1->InactiveIndex()]) pane->SetColor(InactiveBrowserColor());
+    if (Window != nullptr) Window->ColorInactivePane(InactiveBrowserColor());
 }
 
 int TKivroPrefs::InactiveBrowserColorNumber() const {

@@ -31,6 +31,15 @@ struct TKivroPref {
 // The colour number the inactive pane takes when the stored one is not a number.
 constexpr int kDefaultInactiveBrowserColor = 15658734;  // 0xEEEEEE, light grey
 
+// The window whose panes the preferences colour. The main window lends one to the store while it
+// exists (TKivroPrefs::Window).
+class TPrefsWindow {
+public:
+    virtual ~TPrefsWindow() = default;
+    // Gives the pane that is not active the colour.
+    virtual void ColorInactivePane(const QColor& color) = 0;
+};
+
 class TKivroPrefs {
 public:
     // The table with every preference at its default.
@@ -67,6 +76,9 @@ public:
     TTabPosition TabAlignment() const;  // top when not a number from 0 to 3
 
     std::vector<TKivroPref> Items;
+
+    // The window the preferences colour; null while there is none.
+    static TPrefsWindow* Window;
 
 private:
     int Find(std::string_view name) const;

@@ -7,11 +7,11 @@
 // The names compare with the letters A-Z lowered on both sides; a name not in the table reads as
 // False after the message "invalid setting!", and changes nothing when set.
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QWidget;
 class TXMLNode;
 
 struct TKivroSetting {
@@ -39,6 +39,44 @@ struct TWindowPlacement {
     int FontSize2 = 8;    // points, right pane
 };
 
+// The window settings.xml describes, as the store reads it and puts values into it. The main
+// window lends one to the store while it exists (TKivroSettings::Window); without one the store
+// only keeps, reads and writes its values.
+class TSettingsWindow {
+public:
+    virtual ~TSettingsWindow() = default;
+
+    // The window's present placement, with `locked` as the toolbar lock.
+    virtual TWindowPlacement Placement(bool locked) const = 0;
+    // The tick of the window's Lock Toolbars item; none while the item does not exist.
+    virtual std::optional<bool> LockItemTicked() const = 0;
+    // Mends a placement read from the file where it would leave the title bar out of reach.
+    virtual void KeepTitleBarReachable(TWindowPlacement& placement) const = 0;
+
+    // The values of the screen position, each put in as it is read.
+    virtual void MoveLeft(int left) = 0;
+    virtual void MoveTop(int top) = 0;
+    virtual void ResizeWidth(int width) = 0;
+    virtual void ResizeHeight(int height) = 0;
+    virtual void SetRightFrameWidth(int width) = 0;
+    virtual void SetPathBoxWidth(int width) = 0;
+    virtual void SetFilterBoxWidth(int width) = 0;
+    virtual void SetLayoutsListWidth(int width) = 0;
+    virtual void SetFavoritesListWidth(int width) = 0;
+    // Sets the toolbar lock and the Lock Toolbars item's tick to `locked`.
+    virtual void TickLockItem(bool locked) = 0;
+    virtual void CentreOnScreen() = 0;
+    virtual void SetFontSize1(int points) = 0;
+    virtual void SetFontSize2(int points) = 0;
+
+    // The switches Apply pushes.
+    virtual void ShowLongPaths(bool shown) = 0;
+    virtual void ShowSecondPane(bool shown) = 0;
+    virtual void ShowTaskbarButton(bool shown) = 0;
+    virtual void ShowHiddenFiles(bool shown) = 0;
+    virtual void SetAlwaysOnTop(bool onTop) = 0;
+};
+
 class TKivroSettings {
 public:
     // The table with every switch at its default.
@@ -50,7 +88,7 @@ public:
     // Writes the switches and the main window's present placement. Raises EFCreateError when the
     // file cannot be written; nothing in memory changes.
     void Save(const std::string& fileName);
-    // Reads the file into the table and into the main window. A missing file or one whose root is
+    // Reads the file into the table and into the window. A missing file or one whose root is
     // not "settings" changes nothing. A value that cannot be converted keeps what it had and is
     // listed in ReplacedValues; the load goes on.
     void Load(const std::string& fileName);
@@ -58,7 +96,7 @@ public:
     // whole start-up load; empty when all was read.
     const std::vector<std::string>& ReplacedValues() const { return replaced_; }
     // Pushes ShowLongPaths, DualPanes, ShowTaskBarButton, ShowHiddenFiles and AlwaysOnTop into
-    // the main window.
+    // the window.
     void Apply();
 
     int Count() const { return static_cast<int>(Items.size()); }
@@ -79,9 +117,12 @@ public:
     // The toolbar lock as last loaded or set (the window's Lock Toolbars item holds the live one).
     bool ToolbarsLocked() const { return placement_.Locked; }
     void SetToolbarsLocked(bool locked) { placement_.Locked = locked; }
-    // The placement written by the next Save: read from the main window when there is one,
-    // otherwise the last values loaded (the design before any load).
+    // The placement written by the next Save: read from the window when there is one, otherwise
+    // the last values loaded (the design before any load).
     TWindowPlacement CurrentPlacement() const;
+
+    // The window the settings describe; null while there is none.
+    static TSettingsWindow* Window;
 
     std::vector<TKivroSetting> Items;
     std::string LastActive;
@@ -101,11 +142,5 @@ private:
     std::vector<std::string> replaced_;
 };
 
-// The width of one of the toolbar boxes (path, filter, layouts, favourites) as settings.xml keeps
-// it, and setting it so that the tool bar keeps it. Shared with whatever else resizes the boxes.
-int ToolbarBoxWidth(const QWidget& box);
-void SetToolbarBoxWidth(QWidget& box, int width);
-// Lets the box be drawn narrower than its width, down to `narrowest`, where its tool bar is short
-// of room; its width stays the one set (and kept in settings.xml). The box's size hint must ask
-// for its maximum width (TNarrowingBox).
-void AllowNarrowerToolbarBox(QWidget& box, int narrowest);
+// The switches of the running program; null until start-up makes them.
+extern TKivroSettings* Settings;

@@ -12,8 +12,8 @@
 #include <QtGlobal>
 #include <string>
 #include <unicode/uversion.h>
+#include <utility>
 
-#include "config/web_site.h"
 #include "dialogs/dialog_parts.h"
 #include "platform/shell/web_page.h"
 #include "window/program_icon.h"
@@ -85,9 +85,10 @@ constexpr int kLogoFrame = 100;
 
 }  // namespace
 
-TAboutDialog::TAboutDialog(QWidget* owner)
+TAboutDialog::TAboutDialog(QWidget* owner, std::string webSite)
     : QDialog(owner, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                         Qt::WindowCloseButtonHint) {
+                         Qt::WindowCloseButtonHint),
+      webSite_(std::move(webSite)) {
     AboutPanel = new QGroupBox(this);
 
     TitleGroupBox = new QGroupBox(AboutPanel);
@@ -159,10 +160,10 @@ void TAboutDialog::FormShow() {
     Disclaimer->setText(LabelLines(WordWrap(kNotice, kNoticeWidth)));
 }
 
-void TAboutDialog::Label1Click() { OpenWebPage(WebSitePage("/")); }
-void TAboutDialog::Label2Click() { OpenWebPage(WebSitePage("/node/15")); }
-void TAboutDialog::Label3Click() { OpenWebPage(WebSitePage("/forum")); }
-void TAboutDialog::LogoClick() { OpenWebPage(WebSitePage("/")); }
+void TAboutDialog::Label1Click() { OpenWebPage(webSite_ + "/"); }
+void TAboutDialog::Label2Click() { OpenWebPage(webSite_ + "/node/15"); }
+void TAboutDialog::Label3Click() { OpenWebPage(webSite_ + "/forum"); }
+void TAboutDialog::LogoClick() { OpenWebPage(webSite_ + "/"); }
 
 void TAboutDialog::showEvent(QShowEvent* event) {
     FormShow();

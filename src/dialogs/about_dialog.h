@@ -5,6 +5,7 @@
 // It fills itself each time it is shown and changes nothing in the program.
 
 #include <QDialog>
+#include <string>
 
 class QGroupBox;
 class QLabel;
@@ -13,7 +14,8 @@ class TAboutDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TAboutDialog(QWidget* owner);
+    // The links lead to pages of `webSite`, a scheme and a host without a trailing slash.
+    TAboutDialog(QWidget* owner, std::string webSite);
 
     void FormShow();
     void Label1Click();
@@ -38,4 +40,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::string webSite_;
 };

@@ -17,7 +17,6 @@
 #include "platform/explorer/path_box.h"
 #include "platform/framework/application.h"
 #include "platform/framework/label_item.h"
-#include "window/main_form.h"
 
 namespace {
 
@@ -115,15 +114,16 @@ TCustomizePreferences::TCustomizePreferences(QWidget* owner)
     connect(SettingsOkButton, &QPushButton::clicked, this, [this] { SettingsOkButtonClick(); });
 }
 
-void TCustomizePreferences::Init(TKivroPrefs& store) {
+void TCustomizePreferences::Init(TKivroPrefs& store, const QComboBox& layoutsList, TTabControl& tabStrip) {
     EditedPrefs = &store;
+    tabStrip_ = &tabStrip;
     FillShape(InactiveBrowserColorShape, store.InactiveBrowserColor());
     // A folder that is gone leaves the box as it is, and the stored names stay.
     NewTabDefaultPath->SetPath(PrefText(store.GetPref("NewTabDefaultFolder").Value2));
 
     DefaultLayout->clear();
     DefaultLayout->addItem(QString::fromLatin1(kNoLayout));
-    for (int i = 0; i < Form1->LayoutsList->count(); ++i) DefaultLayout->addItem(Form1->LayoutsList->itemText(i));
+    for (int i = 0; i < layoutsList.count(); ++i) DefaultLayout->addItem(layoutsList.itemText(i));
     const QString stored = QString::fromStdString(PrefText(store.GetValue("DefaultLayout")));
     int chosen = 0;
     for (int i = 1; i < DefaultLayout->count(); ++i) {
@@ -194,7 +194,7 @@ void TCustomizePreferences::TabAlignmentRadioClick(QRadioButton* sender) {
                               : sender == TORightRadio ? tpRight
                                                        : tpTop;
     if (EditedPrefs != nullptr) EditedPrefs->SetValue("TabAlignment", std::int64_t{side});
-    Form1->TabSet->SetTabPosition(side);
+    if (tabStrip_ != nullptr) tabStrip_->SetTabPosition(side);
 }
 
 void TCustomizePreferences::SettingsOkButtonClick() {

@@ -17,6 +17,7 @@ class QPushButton;
 class QRadioButton;
 class TKivroPrefs;
 class TSpTBXLabelItem;
+class TTabControl;
 class TVirtualExplorerCombobox;
 
 class TCustomizePreferences : public QDialog {
@@ -25,8 +26,9 @@ class TCustomizePreferences : public QDialog {
 public:
     explicit TCustomizePreferences(QWidget* owner);
 
-    // Shows the store's values; the dialog edits the store from now on.
-    void Init(TKivroPrefs& store);
+    // Shows the store's values, offering the layouts of `layoutsList` as the default; the dialog
+    // edits the store from now on, and a chosen side moves `tabStrip`'s tabs at once.
+    void Init(TKivroPrefs& store, const QComboBox& layoutsList, TTabControl& tabStrip);
     void NewTabDefaultPathPathChange();
     void DefaultLayoutChange();
     void InactiveBrowserColorShapeMouseDown();
@@ -62,6 +64,7 @@ private:
     void StoreShapeColor(QFrame* shape);
     QRadioButton* RadioForSide(int side) const;
 
+    TTabControl* tabStrip_ = nullptr;
     // Where the colour dialog starts: a cancelled dialog keeps what it showed, so it is set anew.
     QColor confirmedColor_;
 };

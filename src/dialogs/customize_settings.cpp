@@ -8,7 +8,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "config/app_manager.h"
 #include "config/settings_store.h"
 #include "dialogs/dialog_parts.h"
 #include "platform/framework/label_item.h"

@@ -12,14 +12,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "config/settings_store.h"
 #include "dialogs/dialog_parts.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/text/format.h"
-#include "window/main_form.h"
-#include "window/toolbar_width.h"
 
 TResizeTB* ResizeTB = nullptr;
 
@@ -47,8 +45,9 @@ std::optional<int> WholeNumberOf(std::string_view text) {
 
 }  // namespace
 
-TResizeTB::TResizeTB()
-    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+TResizeTB::TResizeTB(std::function<ResizableBox(int toolbarTag)> boxOfToolbar)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      boxOfToolbar_(std::move(boxOfToolbar)) {
     setWindowTitle(QStringLiteral("Resize a toolbar"));
 
     ResizeGroupBox = new QGroupBox(QStringLiteral("Change size"), this);
@@ -95,10 +94,10 @@ void TResizeTB::Apply() {
     const std::optional<int> typed = WholeNumberOf(text);
     if (!typed) throw Exception(Format("'%s' is not a valid integer value", {text}));
     ResizetoolbarSlider->setValue(*typed);
-    if (Form1 == nullptr) return;
-    const ResizableBox target = ResizableBoxOf(*Form1, which_);
+    if (!boxOfToolbar_) return;
+    const ResizableBox target = boxOfToolbar_(which_);
     if (target.box == nullptr) return;
-    // Through the settings' setter, so that the next save of settings.xml keeps the width.
+    // Through the boxes' own setter, so that the next save of settings.xml keeps the width.
     SetToolbarBoxWidth(*target.box, WidthOfPercent(ResizetoolbarSlider->value(), target.baseWidth));
 }
 

@@ -6,6 +6,9 @@
 // opening, so the slider stays where the last opening left it.
 
 #include <QDialog>
+#include <functional>
+
+#include "window/toolbar_boxes.h"
 
 class QGroupBox;
 class QLabel;
@@ -17,7 +20,8 @@ class TResizeTB : public QDialog {
     Q_OBJECT
 
 public:
-    TResizeTB();
+    // `boxOfToolbar` finds the box of a toolbar Tag, in the window the dialog sizes boxes of.
+    explicit TResizeTB(std::function<ResizableBox(int toolbarTag)> boxOfToolbar);
     ~TResizeTB() override;
 
     // Puts the percentage into the number box and moves the slider to it; the box of the toolbar
@@ -43,6 +47,7 @@ protected:
 
 private:
     int which_ = 0;  // the Tag of the toolbar whose box is being resized
+    std::function<ResizableBox(int toolbarTag)> boxOfToolbar_;
 };
 
 // The one toolbar-size dialog, made with the main window; null before and after.

@@ -4,9 +4,10 @@
 #include <QComboBox>
 #include <algorithm>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/layout_store.h"
 #include "config/prefs_store.h"
+#include "config/settings_store.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
 #include "platform/text/format.h"

@@ -12,7 +12,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
 #include "dialogs/resize_toolbar.h"
@@ -27,6 +27,8 @@
 #include "window/mask_info.h"
 #include "window/shell_utils.h"
 #include "window/status_info.h"
+#include "window/stores_window.h"
+#include "window/toolbar_boxes.h"
 #include "window/tray_icon.h"
 
 TForm1* Form1 = nullptr;
@@ -53,6 +55,7 @@ bool ListHoldsText(const QComboBox* box) {
 
 TForm1::TForm1() {
     Form1 = this;
+    storesWindow_ = std::make_unique<TStoresWindow>(*this);
     if (Application != nullptr) Application->MainForm = this;
     LimitInstances.SemName = "instance";
     resize(598, 448);
@@ -76,6 +79,7 @@ TForm1::TForm1() {
 TForm1::~TForm1() {
     if (!destroyed_) FormDestroy();
     if (Form1 == this) Form1 = nullptr;
+    storesWindow_.reset();
 }
 
 // Its image comes from the application manager's SetupButtons. A button on a tool bar is added

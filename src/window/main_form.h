@@ -7,7 +7,7 @@
 #include <QMainWindow>
 #include <memory>
 
-#include "config/max_instance.h"
+#include "app/max_instance.h"
 #include "platform/docking/dock_rules.h"
 #include "platform/explorer/drive_toolbar.h"
 #include "platform/explorer/explorer_pane.h"
@@ -34,6 +34,7 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class TResizeTB;
+class TStoresWindow;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -357,6 +358,8 @@ private:
     std::unique_ptr<TVirtualShellHistory> history_;
     std::unique_ptr<TKeyDispatcher> keys_;
     std::unique_ptr<TResizeTB> resizeTB_;
+    // Lent to the stores from the window's first moment to its last, as Form1 is.
+    std::unique_ptr<TStoresWindow> storesWindow_;
     void EndSession(bool save);
     std::unique_ptr<TSessionEndWatcher> sessionEnd_;
     bool starting_ = true;         // until FormCreate is done

@@ -8,10 +8,10 @@
 #include <QToolBar>
 #include <tuple>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
+#include "app/web_site.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
-#include "config/web_site.h"
 #include "dialogs/about_dialog.h"
 #include "dialogs/customize_hotkeys.h"
 #include "dialogs/customize_preferences.h"
@@ -112,12 +112,12 @@ void TForm1::SettingsMenuItemClick() {
 
 void TForm1::PreferencesMenuItemClick() {
     TCustomizePreferences dialog(this);
-    dialog.Init(*Prefs);
+    dialog.Init(*Prefs, *LayoutsList, *TabSet);
     ShowOwnedDialog(dialog);
 }
 
 void TForm1::AboutMenuItemClick() {
-    TAboutDialog dialog(this);
+    TAboutDialog dialog(this, WebSiteAddress());
     ShowOwnedDialog(dialog);
 }
 

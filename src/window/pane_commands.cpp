@@ -2,7 +2,7 @@
 // menu's target folder; view, sort, grouping, font size, refresh, up, history, focus and the
 // recycle bin.
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "platform/explorer/properties_dialog.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"

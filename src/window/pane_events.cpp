@@ -5,7 +5,8 @@
 
 #include <QString>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
+#include "config/settings_store.h"
 #include "platform/framework/exceptions.h"
 #include "platform/shell/change_notifier.h"
 #include "platform/trace/trace.h"

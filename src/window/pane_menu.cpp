@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "platform/shell/file_clipboard.h"
 #include "window/main_form.h"
 

@@ -6,8 +6,9 @@
 #include <utility>
 #include <QToolButton>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/prefs_store.h"
+#include "config/settings_store.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
 

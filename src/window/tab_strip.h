@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "config/layout_store.h"
 #include "platform/framework/tab_control.h"
 #include "platform/shell/shell_item.h"
 
-class TDblClickTabControl : public TTabControl {
+class TDblClickTabControl : public TTabControl, public TLayoutTabs {
     Q_OBJECT
 
 public:
@@ -22,9 +23,15 @@ public:
     explicit TDblClickTabControl(QWidget* owner = nullptr);
 
     bool ShowLongPaths() const { return showLongPaths_; }
-    const std::vector<std::string>& FullPaths() const { return fullPaths_; }
+    // The layout and favourite stores see the strip through TLayoutTabs.
+    int TabCount() const override { return TTabControl::TabCount(); }
+    int TabIndex() const override { return TTabControl::TabIndex(); }
+    void BeginUpdate() override { TTabControl::BeginUpdate(); }
+    void EndUpdate() override { TTabControl::EndUpdate(); }
+
+    const std::vector<std::string>& FullPaths() const override { return fullPaths_; }
     void SetFullPaths(const std::vector<std::string>& paths) { fullPaths_ = paths; }
-    const std::vector<std::string>& ShortPaths() const { return shortPaths_; }
+    const std::vector<std::string>& ShortPaths() const override { return shortPaths_; }
     void SetShortPaths(const std::vector<std::string>& paths) { shortPaths_ = paths; }
     const std::vector<std::optional<ItemId>>& PIDLs() const { return pidls_; }
     void SetPIDL(int index, std::optional<ItemId> itemIdList) {
@@ -47,20 +54,21 @@ public:
     TNotifyEvent OnDblClick;
 
     void AddTab(const TNamespace& folder);
-    void InternalAddTab(const std::string& shortName, const std::string& fullPath, std::optional<ItemId> itemIdList);
+    void InternalAddTab(const std::string& shortName, const std::string& fullPath,
+                        std::optional<ItemId> itemIdList) override;
     void DuplicateTab(int index);
     void MoveTab(int from, int to);
     void ChangeCurrentTab(const TNamespace& folder);
     void InternalChangeCurrentTab(const std::string& shortName, const std::string& fullPath,
                                   std::optional<ItemId> itemIdList);
-    bool ActivateTab(int index);
+    bool ActivateTab(int index) override;
     bool CloseTab();
     bool CloseTabIndex(int index);
     bool CloseTabAt(int x, int y);
     int TabClickedAt(int x, int y);
     int FindTabIndex(const std::string& path) const;
     void RenameTab();
-    void ClearAllTabs();
+    void ClearAllTabs() override;
     void SetShowLongPaths(bool value);
     void SetShowLongPathsForce(bool value);
     int RememberTabIndex();

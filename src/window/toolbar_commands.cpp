@@ -4,7 +4,7 @@
 #include <QCursor>
 #include <QToolBar>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "platform/docking/dock_rules.h"
 #include "platform/explorer/file_operation_runner.h"
 #include "platform/explorer/pane_file_actions.h"

@@ -10,8 +10,7 @@
 #include <QToolBar>
 #include <QWindow>
 
-#include "config/app_manager.h"
-#include "config/settings_store.h"
+#include "app/app_manager.h"
 #include "dialogs/resize_toolbar.h"
 #include "platform/framework/application.h"
 #include "window/main_form.h"
@@ -45,17 +44,6 @@ private:
     QToolBar& bar_;
 };
 
-// Rounds numerator ÷ denominator (both not negative, the denominator positive) to the nearest
-// whole number, a half going to the even neighbour.
-int DivideHalfToEven(long long numerator, long long denominator) {
-    const long long quotient = numerator / denominator;
-    const long long twiceRemainder = 2 * (numerator % denominator);
-    if (twiceRemainder > denominator || (twiceRemainder == denominator && quotient % 2 != 0)) {
-        return static_cast<int>(quotient + 1);
-    }
-    return static_cast<int>(quotient);
-}
-
 // The dialog belongs to the application, not to the window; it still opens over the window's
 // middle and stays above it while shown, as a modal dialog of that window would.
 void PlaceOver(QDialog& dialog, QWidget& window) {
@@ -78,16 +66,6 @@ ResizableBox ResizableBoxOf(const TForm1& form, int toolbarTag) {
     }
 }
 
-int PercentOfBase(int width, int baseWidth) {
-    if (baseWidth <= 0 || width <= 0) return 0;
-    return DivideHalfToEven(100LL * width, baseWidth);
-}
-
-int WidthOfPercent(int percent, int baseWidth) {
-    if (baseWidth <= 0 || percent <= 0) return 0;
-    return DivideHalfToEven(static_cast<long long>(baseWidth) * percent, 100);
-}
-
 void TForm1::MakeToolbarMenus() {
     ResizePathToolbarMenuitem = &ToolbarResizeMenu.Items.Add("Change toolbar width");
     ResizePathToolbarMenuitem->OnClick = [this](TMenuItem*) { ResizePathToolbarClick(); };
@@ -102,7 +80,7 @@ void TForm1::MakeToolbarMenus() {
     }
     PathToolbar->installEventFilter(new PathToolbarWatcher(*this, *PathToolbar));
     // Made once and reused, so the slider keeps its place from one opening to the next.
-    resizeTB_ = std::make_unique<TResizeTB>();
+    resizeTB_ = std::make_unique<TResizeTB>([this](int toolbarTag) { return ResizableBoxOf(*this, toolbarTag); });
     ResizeTB = resizeTB_.get();
 }
 

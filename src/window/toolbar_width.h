@@ -1,19 +1,10 @@
 #pragma once
 
-// The four toolbar boxes whose width the user sets as a percentage of a base width, found by the
-// Tag of the toolbar that holds them, and the whole-number arithmetic between widths and
-// percentages (a half goes to the even neighbour).
+// The width command of the toolbars that hold a resizable box.
 
-class QWidget;
+#include "window/toolbar_boxes.h"
+
 class TForm1;
 
-struct ResizableBox {
-    QWidget* box = nullptr;  // null for a toolbar without such a box
-    int baseWidth = 0;       // the width that counts as 100 percent
-};
-
+// The box of the toolbar with that Tag in the form, with its base width.
 ResizableBox ResizableBoxOf(const TForm1& form, int toolbarTag);
-
-// Width ÷ base × 100 and base × percent ÷ 100, rounded half to even; a base of 0 gives 0.
-int PercentOfBase(int width, int baseWidth);
-int WidthOfPercent(int percent, int baseWidth);

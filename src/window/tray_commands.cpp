@@ -1,7 +1,7 @@
 // The notification-area icon's menu and the commands that hide the window to the icon and bring
 // it back. The menu belongs to no control, so its shortcut text is shown but never acts.
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "platform/framework/application.h"
 #include "window/main_form.h"
 #include "window/tray_icon.h"

@@ -1,6 +1,6 @@
 #include "window/tray_icon.h"
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/settings_store.h"
 #include "platform/framework/application.h"
 #include "platform/framework/taskbar_button.h"

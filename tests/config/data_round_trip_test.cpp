@@ -21,10 +21,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "config/app_manager.h"
-#include "config/command_line.h"
-#include "config/layout_store.h"
+#include "app/app_manager.h"
+#include "app/command_line.h"
 #include "config/data_folder.h"
+#include "config/layout_store.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
 #include "platform/framework/application.h"
@@ -38,6 +38,7 @@
 #include "support/temp_home.h"
 #include "window/main_form.h"
 #include "window/sorted_box.h"
+#include "window/toolbar_boxes.h"
 
 namespace {
 

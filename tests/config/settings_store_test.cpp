@@ -13,7 +13,8 @@
 #include <memory>
 #include <optional>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
+#include "config/prefs_store.h"
 #include "config/stored_value.h"
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"
@@ -473,6 +474,27 @@ TEST_F(SettingsWindow, ApplyPushesTheFiveSwitchesIntoTheWindow) {
     EXPECT_TRUE(form->Browser2->FileObjects() & foFolders);
     EXPECT_FALSE(form->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_TRUE(form->isVisible());
+}
+
+// The window is lent to the stores as Form1 is set: the newest of several windows is the one
+// reached, and once it is gone none is, and the placement last read from it is what a save writes.
+TEST_F(SettingsWindow, TheStoresReachTheNewestWindowAndNoneOnceItIsGone) {
+    WriteTextFile(file, "<settings><screenpos pathtoolbar=\"222\"/></settings>");
+    TKivroSettings settings;
+    TKivroPrefs prefs;
+    auto newer = std::make_unique<TForm1>();
+    form.reset();
+    settings.SetValue("ShowLongPaths", true);
+    settings.Apply();
+    EXPECT_TRUE(newer->TabSet->ShowLongPaths());
+    settings.Load(file);
+    EXPECT_EQ(newer->PathBox->maximumWidth(), 222);
+
+    newer.reset();
+    settings.SetValue("ShowLongPaths", false);
+    settings.Apply();
+    prefs.Apply();
+    EXPECT_EQ(settings.CurrentPlacement().PathToolbar, 222);
 }
 
 }  // namespace

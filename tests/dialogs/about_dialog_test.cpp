@@ -9,9 +9,9 @@
 #include <QTimer>
 #include <functional>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
+#include "app/web_site.h"
 #include "config/settings_store.h"
-#include "config/web_site.h"
 #include "support/environment_override.h"
 #include "support/main_window.h"
 #include "support/modal_dialog.h"

@@ -18,7 +18,7 @@
 #include <map>
 #include <sstream>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/settings_store.h"
 #include "platform/framework/actions.h"
 #include "platform/framework/shortcut.h"

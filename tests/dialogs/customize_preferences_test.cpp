@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
 #include "platform/explorer/path_box.h"

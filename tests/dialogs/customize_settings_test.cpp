@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <functional>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/settings_store.h"
 #include "platform/framework/label_item.h"
 #include "support/main_window.h"

@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/settings_store.h"
 #include "platform/explorer/path_box.h"
 #include "support/main_window.h"

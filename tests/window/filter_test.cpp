@@ -15,7 +15,7 @@
 #include <filesystem>
 #include <set>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/filter_history.h"
 #include "support/main_window.h"
 #include "support/next_popup.h"

@@ -6,10 +6,11 @@
 #include <QToolButton>
 #include <filesystem>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/data_folder.h"
 #include "config/layout_store.h"
 #include "config/prefs_store.h"
+#include "config/settings_store.h"
 #include "platform/framework/message_box.h"
 #include "support/main_window.h"
 #include "support/temp_folder.h"

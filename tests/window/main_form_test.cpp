@@ -21,8 +21,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "config/data_folder.h"
+#include "config/settings_store.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/shell/file_clipboard.h"

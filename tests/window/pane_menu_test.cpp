@@ -15,9 +15,10 @@
 #include <functional>
 #include <map>
 
-#include "config/app_manager.h"
-#include "config/group_by_menu.h"
+#include "app/app_manager.h"
+#include "app/group_by_menu.h"
 #include "config/hotkeys_file.h"
+#include "config/settings_store.h"
 #include "platform/shell/file_clipboard.h"
 #include "platform/shell/shell_item.h"
 #include "platform/shell/trash.h"

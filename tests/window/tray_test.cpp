@@ -10,7 +10,8 @@
 #include <QTest>
 #include <cstdio>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
+#include "config/settings_store.h"
 #include "dialogs/customize_settings.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"

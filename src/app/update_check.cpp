@@ -9,13 +9,13 @@
 #include <optional>
 #include <sys/stat.h>
 
-#include "config/app_manager.h"
-#include "config/web_site.h"
+#include "app/app_manager.h"
+#include "app/web_site.h"
 #include "platform/framework/application.h"
+#include "platform/framework/data_file_reader.h"
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/profile_string.h"
-#include "platform/framework/data_file_reader.h"
 #include "platform/shell/desktop_entry.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"

@@ -1,4 +1,4 @@
-#include "config/group_by_menu.h"
+#include "app/group_by_menu.h"
 
 #include <algorithm>
 

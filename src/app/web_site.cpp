@@ -1,4 +1,4 @@
-#include "config/web_site.h"
+#include "app/web_site.h"
 
 #include <QByteArray>
 #include <QUrl>

@@ -2,7 +2,7 @@
 // lock file anew, as another copy would) and child processes that hold a lock until they are
 // killed.
 
-#include "config/max_instance.h"
+#include "app/max_instance.h"
 
 #include <gtest/gtest.h>
 

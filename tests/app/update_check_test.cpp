@@ -10,7 +10,8 @@
 #include <functional>
 #include <sys/stat.h>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
+#include "config/settings_store.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
 #include "platform/net/http_get.h"

@@ -7,8 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "config/settings_store.h"
-
 class TAppManager {
 public:
     std::string ReselectName;
@@ -80,7 +78,6 @@ extern TAppManager* AppManager;
 
 // Makes TrayIcon and prepares it; the icon is not shown yet.
 void MakeTrayIcon();
-extern TKivroSettings* Settings;
 
 // The data folder (ends with "/"; empty when none could be used) and the data file names.
 extern std::string DataDir;

@@ -2,7 +2,7 @@
 
 #include <QCursor>
 
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 #include "platform/framework/notify_icon.h"
 #include "platform/text/format.h"
 #include "platform/trace/trace.h"

@@ -1,4 +1,4 @@
-#include "config/max_instance.h"
+#include "app/max_instance.h"
 
 #include <algorithm>
 #include <cerrno>

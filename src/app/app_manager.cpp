@@ -1,4 +1,4 @@
-#include "config/app_manager.h"
+#include "app/app_manager.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -12,31 +12,31 @@
 #include <QStringList>
 #include <QStandardPaths>
 
-#include "config/command_line.h"
+#include "app/command_line.h"
+#include "app/group_by_menu.h"
 #include "config/data_folder.h"
 #include "config/filter_history.h"
-#include "config/group_by_menu.h"
 #include "config/hotkeys_file.h"
 #include "config/layout_store.h"
 #include "config/prefs_store.h"
+#include "config/settings_store.h"
 #include "config/stored_value.h"
 #include "config/xml/xml_file.h"
 #include "platform/docking/toolbar_positions.h"
-#include "platform/framework/exceptions.h"
-#include "platform/framework/data_file_reader.h"
-#include "platform/framework/save_file.h"
-#include "window/sorted_box.h"
 #include "platform/framework/application.h"
+#include "platform/framework/data_file_reader.h"
+#include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"
+#include "platform/framework/save_file.h"
 #include "platform/shell/change_notifier.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
 #include "window/mask_info.h"
+#include "window/sorted_box.h"
 #include "window/status_info.h"
 #include "window/tray_icon.h"
 
 TAppManager* AppManager = nullptr;
-TKivroSettings* Settings = nullptr;
 std::string DataDir;
 std::string LayoutsFile, SettingsFile, PrefsFile, FavoritesFile, HotkeysFile, FiltersFile, ToolbarsFile, LauncherFile;
 std::string StatesFile[3];
