@@ -15,9 +15,9 @@
 #include <utility>
 
 #include "dialogs/dialog_parts.h"
+#include "platform/framework/program_icon.h"
+#include "platform/shell/shell_utils.h"
 #include "platform/shell/web_page.h"
-#include "window/program_icon.h"
-#include "window/shell_utils.h"
 
 namespace {
 

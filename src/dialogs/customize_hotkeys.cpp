@@ -15,7 +15,7 @@
 #include "dialogs/dialog_parts.h"
 #include "platform/framework/actions.h"
 #include "platform/framework/shortcut.h"
-#include "window/shell_utils.h"
+#include "platform/shell/shell_utils.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "config/settings_store.h"
 #include "dialogs/dialog_parts.h"
 #include "platform/framework/label_item.h"
-#include "window/shell_utils.h"
+#include "platform/shell/shell_utils.h"
 
 namespace {
 

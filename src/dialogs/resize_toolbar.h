@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <functional>
 
-#include "window/toolbar_boxes.h"
+#include "platform/docking/toolbar_boxes.h"
 
 class QGroupBox;
 class QLabel;

@@ -4,9 +4,9 @@
 
 #include "app/app_manager.h"
 #include "platform/explorer/properties_dialog.h"
+#include "platform/shell/shell_utils.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
-#include "window/shell_utils.h"
 
 // In the folder the active pane shows, as the New menu does: the selected tab may hold another
 // folder after it was closed, or none at all.

@@ -5,8 +5,8 @@
 #include <QSplitter>
 
 #include "app/app_manager.h"
+#include "platform/docking/toolbar_boxes.h"
 #include "window/main_form.h"
-#include "window/toolbar_boxes.h"
 #include "window/tray_icon.h"
 #include "window/window_placement.h"
 

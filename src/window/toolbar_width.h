@@ -2,7 +2,7 @@
 
 // The width command of the toolbars that hold a resizable box.
 
-#include "window/toolbar_boxes.h"
+#include "platform/docking/toolbar_boxes.h"
 
 class TForm1;
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/docking/toolbar_boxes.h"
 #include "window/main_form.h"
-#include "window/toolbar_boxes.h"
 
 namespace {
 

@@ -27,6 +27,7 @@
 #include "config/layout_store.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
+#include "platform/docking/toolbar_boxes.h"
 #include "platform/framework/application.h"
 #include "platform/framework/lock_slot.h"
 #include "platform/shell/shell_item.h"
@@ -38,7 +39,6 @@
 #include "support/temp_home.h"
 #include "window/main_form.h"
 #include "window/sorted_box.h"
-#include "window/toolbar_boxes.h"
 
 namespace {
 

@@ -22,12 +22,12 @@
 #include "config/settings_store.h"
 #include "platform/framework/actions.h"
 #include "platform/framework/shortcut.h"
+#include "platform/shell/shell_utils.h"
 #include "support/main_window.h"
 #include "support/modal_dialog.h"
 #include "support/next_popup.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
-#include "window/shell_utils.h"
 
 namespace {
 

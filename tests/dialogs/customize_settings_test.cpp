@@ -15,11 +15,11 @@
 #include "app/app_manager.h"
 #include "config/settings_store.h"
 #include "platform/framework/label_item.h"
+#include "platform/shell/shell_utils.h"
 #include "support/main_window.h"
 #include "support/modal_dialog.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
-#include "window/shell_utils.h"
 
 namespace {
 

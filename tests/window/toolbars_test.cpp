@@ -21,13 +21,13 @@
 
 #include "app/web_site.h"
 #include "config/settings_store.h"
+#include "platform/docking/toolbar_boxes.h"
 #include "support/environment_override.h"
 #include "support/main_window.h"
 #include "support/next_popup.h"
 #include "support/recorded_web_pages.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
-#include "window/toolbar_boxes.h"
 
 namespace {
 

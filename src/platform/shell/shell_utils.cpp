@@ -1,4 +1,4 @@
-#include "window/shell_utils.h"
+#include "platform/shell/shell_utils.h"
 
 #include <QtConcurrent/QtConcurrentRun>
 #include <malloc.h>

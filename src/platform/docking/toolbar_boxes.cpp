@@ -1,4 +1,4 @@
-#include "window/toolbar_boxes.h"
+#include "platform/docking/toolbar_boxes.h"
 
 #include <QLayout>
 #include <QToolBar>

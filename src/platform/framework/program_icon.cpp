@@ -1,4 +1,4 @@
-#include "window/program_icon.h"
+#include "platform/framework/program_icon.h"
 
 #include <QApplication>
 #include <QStyle>
