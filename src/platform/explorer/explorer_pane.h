@@ -293,6 +293,8 @@ private:
     void EditPendingTarget();
     bool FileKey(QKeyEvent* event, TShiftState shift);
 
+    static constexpr int kMargin = 4;  // around a cell's icon and text, and the menu's place without an item
+
     int style_ = elsList;
     TPaneOrder order_;
     TPaneLayout layout_;
