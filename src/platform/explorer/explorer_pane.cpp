@@ -36,12 +36,12 @@ void TEasyItem::SetSelected(bool selected) {
     pane_->NotifySelectionChanged();
 }
 
-bool TEasyItem::Focused() const { return pane_ != nullptr && index_ >= 0 && pane_->focus_ == index_; }
+bool TEasyItem::Focused() const { return pane_ != nullptr && index_ >= 0 && pane_->selection_.Focus() == index_; }
 
 void TEasyItem::SetFocused(bool focused) {
     if (!pane_ || focused == Focused()) return;
-    pane_->focus_ = focused ? index_ : -1;
-    pane_->anchorRow_ = focused ? pane_->order_.RowOf(index_) : -1;
+    pane_->selection_.SetFocus(focused ? index_ : -1);
+    pane_->selection_.SetAnchorRow(focused ? pane_->order_.RowOf(index_) : -1);
     pane_->viewport()->update();
 }
 
@@ -102,7 +102,8 @@ TVirtualExplorerEasyListview::TVirtualExplorerEasyListview(QWidget* parent)
     autoEdit_ = new QTimer(this);
     autoEdit_->setSingleShot(true);
     connect(autoEdit_, &QTimer::timeout, this, [this] {
-        if (selectionCount_ == 1 && focus_ >= 0 && IsSelected(focus_)) EditItem(ItemAtIndex(focus_));
+        const int focus = selection_.Focus();
+        if (selection_.Count() == 1 && focus >= 0 && IsSelected(focus)) EditItem(ItemAtIndex(focus));
     });
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);  // drops are delivered to the widget under the pointer
@@ -153,10 +154,7 @@ void TVirtualExplorerEasyListview::FolderShown(const TNamespace& folder) {
     if (perFolder) {
         if (const TFolderViewState* state = viewStates_.Find(shownFolder_)) ApplyViewState(*state);
     }
-    selected_.clear();
-    selectionCount_ = 0;
-    focus_ = -1;
-    anchorRow_ = -1;
+    selection_.Reset();
     thumbnails_.CancelPending();
     rowKeptVisible_ = -1;  // a row of the folder left
     keepFocusInView_ = false;
@@ -207,7 +205,7 @@ void TVirtualExplorerEasyListview::SetView(int view) {
     style_ = view;
     UpdateHeader();
     Relayout();
-    if (focus_ >= 0) EnsureRowVisible(order_.RowOf(focus_));
+    if (selection_.Focus() >= 0) EnsureRowVisible(order_.RowOf(selection_.Focus()));
 }
 
 void TVirtualExplorerEasyListview::SetGrouped(bool grouped) {
@@ -299,46 +297,32 @@ void TVirtualExplorerEasyListview::SetExplorerCombobox(TVirtualExplorerCombobox*
 // ---- selection ---------------------------------------------------------------------------------
 
 void TVirtualExplorerEasyListview::SetSelectedIndex(int index, bool selected) {
-    if (index < 0 || index >= static_cast<int>(selected_.size())) return;
-    char& flag = selected_[static_cast<std::size_t>(index)];
-    if ((flag != 0) == selected) return;
-    flag = selected ? 1 : 0;
-    selectionCount_ += selected ? 1 : -1;
-    viewport()->update();
+    if (selection_.Set(index, selected)) viewport()->update();
 }
 
 void TVirtualExplorerEasyListview::ClearSelection() {
-    if (selectionCount_ == 0) return;
-    std::fill(selected_.begin(), selected_.end(), 0);
-    selectionCount_ = 0;
+    if (selection_.Count() == 0) return;
+    selection_.Clear();
     viewport()->update();
     NotifySelectionChanged();
 }
 
 void TVirtualExplorerEasyListview::SelectAll() {
-    std::fill(selected_.begin(), selected_.end(), 1);
-    selectionCount_ = static_cast<int>(selected_.size());
+    selection_.SelectAll();
     viewport()->update();
     NotifySelectionChanged();
 }
 
 void TVirtualExplorerEasyListview::SelectRange(int fromRow, int toRow, bool keepOthers) {
-    if (!keepOthers) {
-        std::fill(selected_.begin(), selected_.end(), 0);
-        selectionCount_ = 0;
-    }
-    if (fromRow > toRow) std::swap(fromRow, toRow);
-    for (int row = std::max(0, fromRow); row <= toRow && row < order_.RowCount(); ++row) {
-        SetSelectedIndex(order_.ModelIndexAt(row), true);
-    }
+    selection_.SelectRows(fromRow, toRow, keepOthers, order_);
     viewport()->update();
 }
 
 // Selects the row's item alone, focuses it and scrolls to it.
 void TVirtualExplorerEasyListview::SelectOnlyRow(int row) {
-    focus_ = order_.ModelIndexAt(row);
+    selection_.SetFocus(order_.ModelIndexAt(row));
     SelectRange(row, row, false);
-    anchorRow_ = row;
+    selection_.SetAnchorRow(row);
     EnsureRowVisible(row);
     NotifySelectionChanged();
 }
@@ -349,7 +333,7 @@ void TVirtualExplorerEasyListview::NotifySelectionChanged() {
 
 TEasyItem TVirtualExplorerEasyListview::FirstSelectedItem() {
     // The common case without a walk: the program's search comparator asks for it per item.
-    if (selectionCount_ == 1 && IsSelected(focus_)) return ItemAtIndex(focus_);
+    if (selection_.Count() == 1 && IsSelected(selection_.Focus())) return ItemAtIndex(selection_.Focus());
     for (int row = 0; row < order_.RowCount(); ++row) {
         if (IsSelected(order_.ModelIndexAt(row))) return ItemAtIndex(order_.ModelIndexAt(row));
     }
@@ -375,9 +359,10 @@ std::vector<std::string> TVirtualExplorerEasyListview::SelectedPathList() const 
 
 std::int64_t TVirtualExplorerEasyListview::SelectedFileSize() const {
     std::int64_t total = 0;
-    const int count = std::min(Model().Count(), static_cast<int>(selected_.size()));
+    const std::vector<char>& selected = selection_.Flags();
+    const int count = std::min(Model().Count(), static_cast<int>(selected.size()));
     for (int index = 0; index < count; ++index) {
-        if (selected_[static_cast<std::size_t>(index)]) total += Model().At(index).FileSize();
+        if (selected[static_cast<std::size_t>(index)]) total += Model().At(index).FileSize();
     }
     return total;
 }

@@ -3,6 +3,9 @@
 // The explorer pane: a folder's items drawn in one of eight view styles, sorted and optionally
 // grouped by a column, with multiple selection, keyboard and mouse handling, and the events the
 // main window listens to. Listing, admission and change tracking come from FolderBrowser.
+// This class is what the window sees; behind it the selection is a value of its own
+// (pane_selection.h), and the order following the model, the view and the controller each have
+// a file of their own (explorer_pane_*.cpp).
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -19,6 +22,7 @@
 #include "platform/explorer/item_icons.h"
 #include "platform/explorer/pane_layout.h"
 #include "platform/explorer/pane_order.h"
+#include "platform/explorer/pane_selection.h"
 #include "platform/explorer/path_box.h"
 #include "platform/explorer/thumbnails.h"
 #include "platform/explorer/view_state_storage.h"
@@ -137,8 +141,8 @@ public:
     TEasyColumn FocusedColumnOrFirst();
     int HeaderHeight() const;
 
-    int SelectionCount() const { return selectionCount_; }
-    TEasyItem FocusItem() { return ItemAtIndex(focus_); }
+    int SelectionCount() const { return selection_.Count(); }
+    TEasyItem FocusItem() { return ItemAtIndex(selection_.Focus()); }
     // Selected items in display order.
     TEasyItem FirstSelectedItem();
     TEasyItem NextSelectedItem(TEasyItem item);
@@ -240,13 +244,21 @@ private:
     friend class TEasyItem;
     friend class TEasyColumn;
 
+    // The façade (explorer_pane.cpp).
     TEasyItem ItemAtIndex(int index) { return index >= 0 && index < Model().Count() ? TEasyItem(this, index) : TEasyItem(); }
-    bool IsSelected(int index) const { return index >= 0 && index < static_cast<int>(selected_.size()) && selected_[static_cast<std::size_t>(index)]; }
+    bool IsSelected(int index) const { return selection_.IsSelected(index); }
     void SetSelectedIndex(int index, bool selected);
     void SelectRange(int fromRow, int toRow, bool keepOthers);
     void NotifySelectionChanged();
     void SelectOnlyRow(int row);
+    void FolderShown(const TNamespace& folder);
+    void ApplyViewState(const TFolderViewState& state);
+    TFolderViewState CurrentViewState() const;
+    void SetColumnsFor(const TNamespace& folder);
+    void SelectPendingTarget();
+    void EditPendingTarget();
 
+    // The order following the model (explorer_pane_listing.cpp).
     void ModelChanged(const FolderModelChange& change);
     bool ListingSettled() override;
     void ItemsReadmitted() override;
@@ -258,11 +270,9 @@ private:
     // Items changed while a listing or a change was applied take their places once it is done:
     // moving each at once would be a pass over the order per item.
     void ReorderChanged();
-    void FolderShown(const TNamespace& folder);
-    void ApplyViewState(const TFolderViewState& state);
-    TFolderViewState CurrentViewState() const;
-    void SetColumnsFor(const TNamespace& folder);
     void ResortAll();
+
+    // The view (explorer_pane_view.cpp).
     void Relayout();
     QSize CellSize() const;
     int ListColumnWidth() const;
@@ -272,10 +282,6 @@ private:
     QPoint ContentPoint(QPoint viewportPoint) const;
     void KeepFocusInView();
     void EnsureRowVisible(int row);
-    void MoveFocus(TPaneLayout::Step step, TShiftState shift);
-    // Where a menu opened from the keyboard shows, in screen coordinates.
-    QPoint KeyboardMenuPoint();
-
     void PaintRow(QPainter& painter, int row, const QRect& rect);
     void PaintDetailsRow(QPainter& painter, const TNamespace& item, const QRect& rect);
     void PaintGroupHeader(QPainter& painter, int group, const QRect& rect);
@@ -283,15 +289,17 @@ private:
     // `bold`: the metrics of the pane's font in bold, as the caption is drawn.
     int GroupHeaderWidth(const TGroup& group, const QFontMetrics& bold) const;
 
-    void CommitEdit();
-    void CancelEdit();
+    // The controller (explorer_pane_controller.cpp, explorer_pane_rename.cpp).
+    void MoveFocus(TPaneLayout::Step step, TShiftState shift);
+    // Where a menu opened from the keyboard shows, in screen coordinates.
+    QPoint KeyboardMenuPoint();
+    bool FileKey(QKeyEvent* event, TShiftState shift);
     bool TypeIncrementalSearch(const QString& text);
     int FirstSearchMatch(const std::vector<int>& matches);
     void StartDrag();
     void ShowHeaderMenu(QPoint position);
-    void SelectPendingTarget();
-    void EditPendingTarget();
-    bool FileKey(QKeyEvent* event, TShiftState shift);
+    void CommitEdit();
+    void CancelEdit();
 
     static constexpr int kMargin = 4;  // around a cell's icon and text, and the menu's place without an item
 
@@ -303,10 +311,7 @@ private:
     TThumbnails thumbnails_{QSize(96, 96)};
     int groupingColumn_ = -1;
     int focusedColumn_ = -1;
-    std::vector<char> selected_;  // by model index
-    int selectionCount_ = 0;
-    int focus_ = -1;              // model index
-    int anchorRow_ = -1;
+    TPaneSelection selection_;
     int listColumnWidth_ = 0;
     int rowKeptVisible_ = -1;  // brought into view this turn of the event loop
     bool keepFocusInView_ = false;  // once the rows still waiting to join have joined

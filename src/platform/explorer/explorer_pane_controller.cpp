@@ -70,34 +70,34 @@ void TVirtualExplorerEasyListview::mousePressEvent(QMouseEvent* event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     if (index < 0) {
         if (event->button() == Qt::LeftButton) {
-            if (!ctrl && selectionCount_ > 0) ClearSelection();
-            selectionBeforeBand_ = selected_;
+            if (!ctrl && selection_.Count() > 0) ClearSelection();
+            selectionBeforeBand_ = selection_.Flags();
             bandOrigin_ = content;
             banding_ = true;
         }
         return;
     }
-    pressOnSelectedItem_ = event->button() == Qt::LeftButton && !ctrl && !shift && selectionCount_ == 1 &&
+    pressOnSelectedItem_ = event->button() == Qt::LeftButton && !ctrl && !shift && selection_.Count() == 1 &&
                            IsSelected(index);
     pressPoint_ = point;
     mayDrag_ = event->button() == Qt::LeftButton && !ctrl && !shift;
-    focus_ = index;
+    selection_.SetFocus(index);
     if (event->button() == Qt::RightButton) {
         if (!IsSelected(index)) {
             SelectRange(row, row, false);
-            anchorRow_ = row;
+            selection_.SetAnchorRow(row);
             NotifySelectionChanged();
         }
-    } else if (shift && anchorRow_ >= 0) {
-        SelectRange(anchorRow_, row, ctrl);
+    } else if (shift && selection_.AnchorRow() >= 0) {
+        SelectRange(selection_.AnchorRow(), row, ctrl);
         NotifySelectionChanged();
     } else if (ctrl) {
         SetSelectedIndex(index, !IsSelected(index));
-        anchorRow_ = row;
+        selection_.SetAnchorRow(row);
         NotifySelectionChanged();
-    } else if (!IsSelected(index) || selectionCount_ > 1) {
+    } else if (!IsSelected(index) || selection_.Count() > 1) {
         SelectRange(row, row, false);
-        anchorRow_ = row;
+        selection_.SetAnchorRow(row);
         NotifySelectionChanged();
     }
     viewport()->update();
@@ -116,10 +116,10 @@ void TVirtualExplorerEasyListview::mouseMoveEvent(QMouseEvent* event) {
     const QRect band = QRect(bandOrigin_, content).normalized();
     rubberBand_->setGeometry(band.translated(-ScrollOffset()));
     rubberBand_->show();
-    selected_ = selectionBeforeBand_;
-    selected_.resize(static_cast<std::size_t>(Model().Count()), 0);
-    for (const int row : layout_.RowsIn(band)) selected_[static_cast<std::size_t>(order_.ModelIndexAt(row))] = 1;
-    selectionCount_ = static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
+    std::vector<char> selected = selectionBeforeBand_;
+    selected.resize(static_cast<std::size_t>(Model().Count()), 0);
+    for (const int row : layout_.RowsIn(band)) selected[static_cast<std::size_t>(order_.ModelIndexAt(row))] = 1;
+    selection_.SetFlags(std::move(selected));
     viewport()->update();
 }
 
@@ -133,7 +133,7 @@ void TVirtualExplorerEasyListview::mouseReleaseEvent(QMouseEvent* event) {
     if (banding_) {
         banding_ = false;
         rubberBand_->hide();
-        if (selected_ != selectionBeforeBand_) NotifySelectionChanged();
+        if (selection_.Flags() != selectionBeforeBand_) NotifySelectionChanged();
     }
     const QPoint point = event->position().toPoint();
     if (OnMouseUp) {
@@ -185,7 +185,7 @@ void TVirtualExplorerEasyListview::contextMenuEvent(QContextMenuEvent* event) {
     // The Menu key's event carries the pointer's place, which may be anywhere on the screen; the
     // menu belongs where the keyboard works.
     const QPoint screenPoint = fromKeyboard ? KeyboardMenuPoint() : event->globalPos();
-    if ((item && item.Selected()) || (fromKeyboard && selectionCount_ > 0)) {
+    if ((item && item.Selected()) || (fromKeyboard && selection_.Count() > 0)) {
         fileActions_->ShowItemMenu(screenPoint);
     } else if (PopupMenu != nullptr) {
         ShowPopupMenu(*PopupMenu, screenPoint, this);
@@ -195,7 +195,7 @@ void TVirtualExplorerEasyListview::contextMenuEvent(QContextMenuEvent* event) {
 // The middle of the focused item's cell (the first selected item's without a focused one), scrolled
 // into view; the pane's top left corner when there is no such item.
 QPoint TVirtualExplorerEasyListview::KeyboardMenuPoint() {
-    const int index = focus_ >= 0 ? focus_ : FirstSelectedItem().Index();
+    const int index = selection_.Focus() >= 0 ? selection_.Focus() : FirstSelectedItem().Index();
     if (index >= 0) {
         const int row = order_.RowOf(index);
         EnsureRowVisible(row);
@@ -208,20 +208,20 @@ QPoint TVirtualExplorerEasyListview::KeyboardMenuPoint() {
 // ---- keys --------------------------------------------------------------------------------------
 
 void TVirtualExplorerEasyListview::MoveFocus(TPaneLayout::Step step, TShiftState shift) {
-    const int fromRow = focus_ >= 0 ? order_.RowOf(focus_) : -1;
+    const int fromRow = selection_.Focus() >= 0 ? order_.RowOf(selection_.Focus()) : -1;
     const int pageRows = std::max(1, (layout_.ScrollsSideways() ? viewport()->width() / layout_.Cell().width()
                                                                  : viewport()->height() / layout_.Cell().height())) *
                          (layout_.ScrollsSideways() ? 1 : 1);
     const int row = layout_.RowAfter(fromRow, step, pageRows);
     if (row < 0) return;
-    focus_ = order_.ModelIndexAt(row);
+    selection_.SetFocus(order_.ModelIndexAt(row));
     if (shift & ssShift) {
-        if (anchorRow_ < 0) anchorRow_ = std::max(0, fromRow);
-        SelectRange(anchorRow_, row, false);
+        if (selection_.AnchorRow() < 0) selection_.SetAnchorRow(std::max(0, fromRow));
+        SelectRange(selection_.AnchorRow(), row, false);
         NotifySelectionChanged();
     } else if (!(shift & ssCtrl)) {
         SelectRange(row, row, false);
-        anchorRow_ = row;
+        selection_.SetAnchorRow(row);
         NotifySelectionChanged();
     }
     EnsureRowVisible(row);
@@ -246,7 +246,7 @@ void TVirtualExplorerEasyListview::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_Backspace: BrowseUpOneLevel(); return;
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            if (focus_ >= 0) OpenItem(ItemAtIndex(focus_));
+            if (selection_.Focus() >= 0) OpenItem(ItemAtIndex(selection_.Focus()));
             return;
         case Qt::Key_Space:
             return;  // what Space does to the focused item is the program's (OnKeyAction)
@@ -257,7 +257,7 @@ void TVirtualExplorerEasyListview::keyPressEvent(QKeyEvent* event) {
             }
             break;
         case Qt::Key_F2:
-            if (focus_ >= 0) EditItem(ItemAtIndex(focus_));
+            if (selection_.Focus() >= 0) EditItem(ItemAtIndex(selection_.Focus()));
             return;
         default: break;
     }
@@ -314,7 +314,7 @@ bool TVirtualExplorerEasyListview::TypeIncrementalSearch(const QString& text) {
 // refusals the rest are ordered at once.
 int TVirtualExplorerEasyListview::FirstSearchMatch(const std::vector<int>& matches) {
     const int rows = order_.RowCount();
-    const int start = IncrementalSearchFromFocus && focus_ >= 0 ? order_.RowOf(focus_) : 0;
+    const int start = IncrementalSearchFromFocus && selection_.Focus() >= 0 ? order_.RowOf(selection_.Focus()) : 0;
     const auto ahead = [&](int index) { return (order_.RowOf(index) - start + rows) % rows; };
     const std::string typed = search_.Text().toStdString();
     const auto accepted = [&](int index) {

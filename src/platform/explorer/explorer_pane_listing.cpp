@@ -27,7 +27,7 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
     using Kind = FolderModelChange::Kind;
     search_.Forget();
     if (change.kind == Kind::Appended) {
-        selected_.resize(static_cast<std::size_t>(Model().Count()), 0);
+        selection_.Grow(Model().Count());
         if (pendingAppendFirst_ < 0) {
             pendingAppendFirst_ = change.first;
             // At most one merge every so often while a large folder comes in: each is a pass over
@@ -51,32 +51,12 @@ void TVirtualExplorerEasyListview::ModelChanged(const FolderModelChange& change)
     changedWhileListing_.clear();
     pendingAppendFirst_ = -1;
     pendingAppendEnd_ = -1;
-    const bool hadSelection = selectionCount_ > 0;
+    const bool hadSelection = selection_.Count() > 0;
     switch (change.kind) {
         case Kind::Cleared:
-            selected_.clear();
-            selectionCount_ = 0;
-            focus_ = -1;
+            selection_.RemoveAll();
             break;
-        case Kind::Removed: {
-            std::vector<char> kept;
-            kept.reserve(static_cast<std::size_t>(Model().Count()));
-            std::size_t next = 0;
-            int focusShift = 0;
-            for (std::size_t i = 0; i < selected_.size(); ++i) {
-                if (next < change.removed.size() && static_cast<std::size_t>(change.removed[next]) == i) {
-                    ++next;
-                    if (static_cast<int>(i) < focus_) ++focusShift;
-                    if (static_cast<int>(i) == focus_) focus_ = -1;
-                    continue;
-                }
-                kept.push_back(selected_[i]);
-            }
-            if (focus_ >= 0) focus_ -= focusShift;
-            selected_ = std::move(kept);
-            selectionCount_ = static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
-            break;
-        }
+        case Kind::Removed: selection_.Remove(change.removed, Model().Count()); break;
         case Kind::Appended:
         case Kind::Changed: break;
     }

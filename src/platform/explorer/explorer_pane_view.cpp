@@ -136,8 +136,8 @@ QPoint TVirtualExplorerEasyListview::ContentPoint(QPoint viewportPoint) const { 
 
 void TVirtualExplorerEasyListview::KeepFocusInView() {
     keepFocusInView_ = false;
-    if (focus_ >= 0) {
-        EnsureRowVisible(order_.RowOf(focus_));
+    if (selection_.Focus() >= 0) {
+        EnsureRowVisible(order_.RowOf(selection_.Focus()));
         return;
     }
     horizontalScrollBar()->setValue(0);
@@ -214,7 +214,7 @@ void TVirtualExplorerEasyListview::PaintRow(QPainter& painter, int row, const QR
     const bool selected = IsSelected(index);
     const QRect inner = rect.adjusted(1, 1, -1, -1);
     if (selected) painter.fillRect(inner, palette().color(hasFocus() ? QPalette::Active : QPalette::Inactive, QPalette::Highlight));
-    if (index == focus_ && hasFocus()) {
+    if (index == selection_.Focus() && hasFocus()) {
         QStyleOptionFocusRect focusRect;
         focusRect.initFrom(this);
         focusRect.rect = inner;
