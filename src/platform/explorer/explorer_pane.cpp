@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "platform/explorer/pane_file_actions.h"
+#include "platform/explorer/pane_file_actions_host.h"
 #include "platform/explorer/path_box.h"
 #include "platform/framework/application.h"
 #include "platform/shell/new_items.h"
@@ -23,6 +24,25 @@ namespace {
 constexpr int kRepaintInterval = 50;   // milliseconds between repaints while a folder comes in
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+// The pane as its file actions see it.
+class FileActionsHost final : public PaneFileActionsHost {
+public:
+    explicit FileActionsHost(TVirtualExplorerEasyListview& pane) : pane_(pane) {}
+
+    QWidget& Widget() override { return pane_; }
+    std::vector<std::string> SelectedPathList() const override { return pane_.SelectedPathList(); }
+    TEasyItem FirstSelectedItem() override { return pane_.FirstSelectedItem(); }
+    TEasyItem NextSelectedItem(TEasyItem item) override { return pane_.NextSelectedItem(item); }
+    const TNamespace* ItemNamespace(TEasyItem item) const override { return pane_.ItemNamespace(item); }
+    TEasyItem ItemAtViewportPoint(QPoint point) override { return pane_.ItemAtViewportPoint(point); }
+    const TNamespace& CurrentFolder() const override { return pane_.CurrentFolder(); }
+    void OpenItem(TEasyItem item) override { pane_.OpenItem(item); }
+    void EditItem(TEasyItem item) override { pane_.EditItem(item); }
+
+private:
+    TVirtualExplorerEasyListview& pane_;
+};
 
 }  // namespace
 
@@ -72,7 +92,9 @@ void TEasyColumn::SetSortDirection(TEasySortDirection direction) {
 // ---- construction ------------------------------------------------------------------------------
 
 TVirtualExplorerEasyListview::TVirtualExplorerEasyListview(QWidget* parent)
-    : QAbstractScrollArea(parent), fileActions_(std::make_unique<TPaneFileActions>(*this)) {
+    : QAbstractScrollArea(parent),
+      fileActionsHost_(std::make_unique<FileActionsHost>(*this)),
+      fileActions_(std::make_unique<TPaneFileActions>(*fileActionsHost_)) {
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(true);
     viewport()->setBackgroundRole(QPalette::Base);

@@ -5,7 +5,7 @@
 // main window listens to. Listing, admission and change tracking come from FolderBrowser.
 // This class is what the window sees; behind it the selection is a value of its own
 // (pane_selection.h), and the order following the model, the view and the controller each have
-// a file of their own (explorer_pane_*.cpp).
+// a file of their own (explorer_pane_*.cpp). The file actions reach back through a narrow host.
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -20,6 +20,7 @@
 #include "platform/explorer/folder_browser.h"
 #include "platform/explorer/incremental_search.h"
 #include "platform/explorer/item_icons.h"
+#include "platform/explorer/pane_handles.h"
 #include "platform/explorer/pane_layout.h"
 #include "platform/explorer/pane_order.h"
 #include "platform/explorer/pane_selection.h"
@@ -34,10 +35,10 @@ class QLineEdit;
 class QTimer;
 class QRubberBand;
 class QStandardItemModel;
+class PaneFileActionsHost;
 class TPaneFileActions;
 class TPopupMenu;
 class TVirtualExplorerCombobox;
-class TVirtualExplorerEasyListview;
 
 using TExplorerOptions = unsigned;
 constexpr TExplorerOptions eloBrowseExecuteFolder = 1u << 0;
@@ -52,50 +53,6 @@ constexpr TExplorerOptions eloChangeNotifierThread = 1u << 8;
 constexpr TExplorerOptions eloTrackChangesInMappedDrives = 1u << 9;
 constexpr TExplorerOptions eloUseColumnOnByDefaultFlag = 1u << 10;
 constexpr TExplorerOptions eloPerFolderStorage = 1u << 11;
-
-// A listed item of a pane; empty when it names none. Valid until the pane's listing changes.
-class TEasyItem {
-public:
-    TEasyItem() = default;
-    TEasyItem(TVirtualExplorerEasyListview* pane, int index) : pane_(pane), index_(index) {}
-    explicit operator bool() const { return pane_ != nullptr && index_ >= 0; }
-    bool operator==(const TEasyItem&) const = default;
-
-    int Index() const { return index_; }  // in the pane's model
-    bool Selected() const;
-    void SetSelected(bool selected);
-    // The focused item is where keyboard moves and Shift ranges start.
-    bool Focused() const;
-    void SetFocused(bool focused);
-    std::string Caption() const;
-    // Whether a point in the pane's content coordinates lies on the item.
-    bool PointOnItem(QPoint contentPoint) const;
-    void ScrollIntoView() const;
-
-private:
-    TVirtualExplorerEasyListview* pane_ = nullptr;
-    int index_ = -1;
-};
-
-// A header column of a pane; `Index` is its place among all columns of the folder.
-class TEasyColumn {
-public:
-    TEasyColumn() = default;
-    TEasyColumn(TVirtualExplorerEasyListview* pane, int index) : pane_(pane), index_(index) {}
-    explicit operator bool() const { return pane_ != nullptr && index_ >= 0; }
-
-    int Index() const { return index_; }
-    std::string Caption() const;
-    bool Visible() const;
-    int Width() const;
-    TEasySortDirection SortDirection() const;
-    // Sorts the pane by this column at once; esdNone shows the listing order.
-    void SetSortDirection(TEasySortDirection direction);
-
-private:
-    TVirtualExplorerEasyListview* pane_ = nullptr;
-    int index_ = -1;
-};
 
 class TVirtualExplorerEasyListview : public QAbstractScrollArea, public FolderBrowser {
     Q_OBJECT
@@ -340,6 +297,7 @@ private:
     bool mayDrag_ = false;
     std::string pendingSelect_;  // parsing name to select once the listing has come in
     std::string pendingEdit_;    // parsing name to rename once the listing has it
+    std::unique_ptr<PaneFileActionsHost> fileActionsHost_;  // before the actions, which keep it
     std::unique_ptr<TPaneFileActions> fileActions_;
 
     QPointer<TVirtualExplorerCombobox> pathBox_;
