@@ -2,7 +2,7 @@
 
 // Handles to what a pane lists and shows: an item and a header column, each a pane and an index.
 // Small values passed around freely (to event handlers, to the file actions) without the pane's
-// class, which they only name.
+// class, which they only name; what they read of the pane is defined beside it (explorer_pane.cpp).
 
 #include <QPoint>
 #include <string>
