@@ -3,6 +3,9 @@
 // The explorer pane: a folder's items drawn in one of eight view styles, sorted and optionally
 // grouped by a column, with multiple selection, keyboard and mouse handling, and the events the
 // main window listens to. Listing, admission and change tracking come from FolderBrowser.
+// This class is what the window sees; behind it the selection is a value of its own
+// (pane_selection.h), and the order following the model, the view and the controller each have
+// a file of their own (explorer_pane_*.cpp). The file actions reach back through a narrow host.
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -17,8 +20,10 @@
 #include "platform/explorer/folder_browser.h"
 #include "platform/explorer/incremental_search.h"
 #include "platform/explorer/item_icons.h"
+#include "platform/explorer/pane_handles.h"
 #include "platform/explorer/pane_layout.h"
 #include "platform/explorer/pane_order.h"
+#include "platform/explorer/pane_selection.h"
 #include "platform/explorer/path_box.h"
 #include "platform/explorer/thumbnails.h"
 #include "platform/explorer/view_state_storage.h"
@@ -30,10 +35,10 @@ class QLineEdit;
 class QTimer;
 class QRubberBand;
 class QStandardItemModel;
+class PaneFileActionsHost;
 class TPaneFileActions;
 class TPopupMenu;
 class TVirtualExplorerCombobox;
-class TVirtualExplorerEasyListview;
 
 using TExplorerOptions = unsigned;
 constexpr TExplorerOptions eloBrowseExecuteFolder = 1u << 0;
@@ -48,50 +53,6 @@ constexpr TExplorerOptions eloChangeNotifierThread = 1u << 8;
 constexpr TExplorerOptions eloTrackChangesInMappedDrives = 1u << 9;
 constexpr TExplorerOptions eloUseColumnOnByDefaultFlag = 1u << 10;
 constexpr TExplorerOptions eloPerFolderStorage = 1u << 11;
-
-// A listed item of a pane; empty when it names none. Valid until the pane's listing changes.
-class TEasyItem {
-public:
-    TEasyItem() = default;
-    TEasyItem(TVirtualExplorerEasyListview* pane, int index) : pane_(pane), index_(index) {}
-    explicit operator bool() const { return pane_ != nullptr && index_ >= 0; }
-    bool operator==(const TEasyItem&) const = default;
-
-    int Index() const { return index_; }  // in the pane's model
-    bool Selected() const;
-    void SetSelected(bool selected);
-    // The focused item is where keyboard moves and Shift ranges start.
-    bool Focused() const;
-    void SetFocused(bool focused);
-    std::string Caption() const;
-    // Whether a point in the pane's content coordinates lies on the item.
-    bool PointOnItem(QPoint contentPoint) const;
-    void ScrollIntoView() const;
-
-private:
-    TVirtualExplorerEasyListview* pane_ = nullptr;
-    int index_ = -1;
-};
-
-// A header column of a pane; `Index` is its place among all columns of the folder.
-class TEasyColumn {
-public:
-    TEasyColumn() = default;
-    TEasyColumn(TVirtualExplorerEasyListview* pane, int index) : pane_(pane), index_(index) {}
-    explicit operator bool() const { return pane_ != nullptr && index_ >= 0; }
-
-    int Index() const { return index_; }
-    std::string Caption() const;
-    bool Visible() const;
-    int Width() const;
-    TEasySortDirection SortDirection() const;
-    // Sorts the pane by this column at once; esdNone shows the listing order.
-    void SetSortDirection(TEasySortDirection direction);
-
-private:
-    TVirtualExplorerEasyListview* pane_ = nullptr;
-    int index_ = -1;
-};
 
 class TVirtualExplorerEasyListview : public QAbstractScrollArea, public FolderBrowser {
     Q_OBJECT
@@ -137,8 +98,8 @@ public:
     TEasyColumn FocusedColumnOrFirst();
     int HeaderHeight() const;
 
-    int SelectionCount() const { return selectionCount_; }
-    TEasyItem FocusItem() { return ItemAtIndex(focus_); }
+    int SelectionCount() const { return selection_.Count(); }
+    TEasyItem FocusItem() { return ItemAtIndex(selection_.Focus()); }
     // Selected items in display order.
     TEasyItem FirstSelectedItem();
     TEasyItem NextSelectedItem(TEasyItem item);
@@ -240,13 +201,21 @@ private:
     friend class TEasyItem;
     friend class TEasyColumn;
 
+    // The façade (explorer_pane.cpp).
     TEasyItem ItemAtIndex(int index) { return index >= 0 && index < Model().Count() ? TEasyItem(this, index) : TEasyItem(); }
-    bool IsSelected(int index) const { return index >= 0 && index < static_cast<int>(selected_.size()) && selected_[static_cast<std::size_t>(index)]; }
+    bool IsSelected(int index) const { return selection_.IsSelected(index); }
     void SetSelectedIndex(int index, bool selected);
     void SelectRange(int fromRow, int toRow, bool keepOthers);
     void NotifySelectionChanged();
     void SelectOnlyRow(int row);
+    void FolderShown(const TNamespace& folder);
+    void ApplyViewState(const TFolderViewState& state);
+    TFolderViewState CurrentViewState() const;
+    void SetColumnsFor(const TNamespace& folder);
+    void SelectPendingTarget();
+    void EditPendingTarget();
 
+    // The order following the model (explorer_pane_listing.cpp).
     void ModelChanged(const FolderModelChange& change);
     bool ListingSettled() override;
     void ItemsReadmitted() override;
@@ -258,11 +227,9 @@ private:
     // Items changed while a listing or a change was applied take their places once it is done:
     // moving each at once would be a pass over the order per item.
     void ReorderChanged();
-    void FolderShown(const TNamespace& folder);
-    void ApplyViewState(const TFolderViewState& state);
-    TFolderViewState CurrentViewState() const;
-    void SetColumnsFor(const TNamespace& folder);
     void ResortAll();
+
+    // The view (explorer_pane_view.cpp).
     void Relayout();
     QSize CellSize() const;
     int ListColumnWidth() const;
@@ -272,10 +239,6 @@ private:
     QPoint ContentPoint(QPoint viewportPoint) const;
     void KeepFocusInView();
     void EnsureRowVisible(int row);
-    void MoveFocus(TPaneLayout::Step step, TShiftState shift);
-    // Where a menu opened from the keyboard shows, in screen coordinates.
-    QPoint KeyboardMenuPoint();
-
     void PaintRow(QPainter& painter, int row, const QRect& rect);
     void PaintDetailsRow(QPainter& painter, const TNamespace& item, const QRect& rect);
     void PaintGroupHeader(QPainter& painter, int group, const QRect& rect);
@@ -283,15 +246,19 @@ private:
     // `bold`: the metrics of the pane's font in bold, as the caption is drawn.
     int GroupHeaderWidth(const TGroup& group, const QFontMetrics& bold) const;
 
-    void CommitEdit();
-    void CancelEdit();
+    // The controller (explorer_pane_controller.cpp, explorer_pane_rename.cpp).
+    void MoveFocus(TPaneLayout::Step step, TShiftState shift);
+    // Where a menu opened from the keyboard shows, in screen coordinates.
+    QPoint KeyboardMenuPoint();
+    bool FileKey(QKeyEvent* event, TShiftState shift);
     bool TypeIncrementalSearch(const QString& text);
     int FirstSearchMatch(const std::vector<int>& matches);
     void StartDrag();
     void ShowHeaderMenu(QPoint position);
-    void SelectPendingTarget();
-    void EditPendingTarget();
-    bool FileKey(QKeyEvent* event, TShiftState shift);
+    void CommitEdit();
+    void CancelEdit();
+
+    static constexpr int kMargin = 4;  // around a cell's icon and text, and the menu's place without an item
 
     int style_ = elsList;
     TPaneOrder order_;
@@ -301,10 +268,7 @@ private:
     TThumbnails thumbnails_{QSize(96, 96)};
     int groupingColumn_ = -1;
     int focusedColumn_ = -1;
-    std::vector<char> selected_;  // by model index
-    int selectionCount_ = 0;
-    int focus_ = -1;              // model index
-    int anchorRow_ = -1;
+    TPaneSelection selection_;
     int listColumnWidth_ = 0;
     int rowKeptVisible_ = -1;  // brought into view this turn of the event loop
     bool keepFocusInView_ = false;  // once the rows still waiting to join have joined
@@ -333,6 +297,7 @@ private:
     bool mayDrag_ = false;
     std::string pendingSelect_;  // parsing name to select once the listing has come in
     std::string pendingEdit_;    // parsing name to rename once the listing has it
+    std::unique_ptr<PaneFileActionsHost> fileActionsHost_;  // before the actions, which keep it
     std::unique_ptr<TPaneFileActions> fileActions_;
 
     QPointer<TVirtualExplorerCombobox> pathBox_;

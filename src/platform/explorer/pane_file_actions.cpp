@@ -9,8 +9,8 @@
 #include <QUrl>
 #include <sys/stat.h>
 
-#include "platform/explorer/explorer_pane.h"
 #include "platform/explorer/file_operation_runner.h"
+#include "platform/explorer/pane_file_actions_host.h"
 #include "platform/explorer/properties_dialog.h"
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
@@ -80,7 +80,7 @@ std::vector<std::string> TPaneFileActions::SelectedFiles() const {
 
 void TPaneFileActions::Run(fileops::Request request, bool clearCutAfter) {
     if (request.sources.empty()) return;
-    TFileOperation* operation = TFileOperation::Start(std::move(request), pane_.window());
+    TFileOperation* operation = TFileOperation::Start(std::move(request), pane_.Widget().window());
     if (clearCutAfter) {
         operation->OnFinished = [](const fileops::Outcome& outcome) {
             if (!outcome.cancelled && outcome.failures.empty()) ClearCutFromClipboard();
@@ -151,7 +151,7 @@ void TPaneFileActions::ShowItemMenu(QPoint screenPoint) {
         allOnDisk = allOnDisk && IsFileSystemPath(item->ParsingName());
     }
 
-    QMenu menu(&pane_);
+    QMenu menu(&pane_.Widget());
     QAction* open = menu.addAction(QStringLiteral("Open"), [this, firstItem] { pane_.OpenItem(firstItem); });
     QFont bold = open->font();
     bold.setBold(true);
@@ -186,7 +186,7 @@ void TPaneFileActions::ShowItemMenu(QPoint screenPoint) {
         ->setEnabled(items.size() == 1 && allMovable);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Properties"), [this, first] {
-        GuardedCall([&] { ShowPropertiesDialog(first, pane_.window()); });
+        GuardedCall([&] { ShowPropertiesDialog(first, pane_.Widget().window()); });
     });
     menu.exec(screenPoint);
 }

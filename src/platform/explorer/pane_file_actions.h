@@ -15,7 +15,7 @@
 
 class QDropEvent;
 class QMenu;
-class TVirtualExplorerEasyListview;
+class PaneFileActionsHost;
 
 // What a drop does: Ctrl copies, Shift moves, both link; otherwise a move within one file system
 // and a copy across file systems.
@@ -31,7 +31,7 @@ Qt::DropAction DropActionOfKind(fileops::Kind kind);
 
 class TPaneFileActions {
 public:
-    explicit TPaneFileActions(TVirtualExplorerEasyListview& pane) : pane_(pane) {}
+    explicit TPaneFileActions(PaneFileActionsHost& pane) : pane_(pane) {}
 
     // The selected items that are files or folders on disk, in display order.
     std::vector<std::string> SelectedFiles() const;
@@ -61,7 +61,7 @@ private:
     std::optional<Qt::DropAction> DropActionAt(const QDropEvent* event, const std::string& folder) const;
     void FillOpenWith(QMenu* menu, const std::string& file) const;
 
-    TVirtualExplorerEasyListview& pane_;
+    PaneFileActionsHost& pane_;
     std::vector<std::string> dragged_;
     std::optional<dev_t> draggedDevice_;
 };

@@ -1,0 +1,98 @@
+// Renaming an item in place: a line edit over the item's cell, Enter or leaving it renames on
+// disk, Escape cancels. Apart from the rest of the input because it owns a widget of its own and
+// talks to the file system.
+
+#include "platform/explorer/explorer_pane.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdio.h>
+
+#include "platform/explorer/in_place_editor.h"
+#include "platform/framework/message_box.h"
+#include "platform/shell/new_items.h"
+#include "platform/text/format.h"
+
+namespace {
+
+QString Text(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+// ---- in-place rename ---------------------------------------------------------------------------
+
+void TVirtualExplorerEasyListview::EditItem(TEasyItem item) {
+    const TNamespace* target = ItemNamespace(item);
+    if (target == nullptr || target->Kind() != ItemKind::File) return;
+    CancelEdit();
+    const int row = order_.RowOf(item.Index());
+    EnsureRowVisible(row);
+    QRect rect = layout_.RowRect(row).translated(-ScrollOffset());
+    if (style_ == elsReport) rect.setWidth(header_->sectionSize(0));
+    editedIndex_ = item.Index();
+    editor_ = new TInPlaceEditor(viewport());
+    editor_->setText(Text(target->DisplayName()));
+    editor_->setGeometry(rect.left(), rect.bottom() - editor_->sizeHint().height() + 1, std::max(rect.width(), 120),
+                         editor_->sizeHint().height());
+    const QString name = editor_->text();
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    editor_->setSelection(0, target->IsFolder() || dot <= 0 ? name.size() : dot);
+    connect(editor_, &QLineEdit::editingFinished, this, [this] { CommitEdit(); });
+    editor_->installEventFilter(this);
+    editor_->show();
+    editor_->setFocus();
+}
+
+// Enter ends the rename here: the line edit would pass the key on to the pane, which would then
+// open the renamed item.
+bool TVirtualExplorerEasyListview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == editor_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Escape) {
+            CancelEdit();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            CommitEdit();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void TVirtualExplorerEasyListview::CancelEdit() {
+    if (editor_ == nullptr) return;
+    QLineEdit* editor = editor_;
+    editor_ = nullptr;
+    editedIndex_ = -1;
+    editor->hide();
+    editor->deleteLater();
+    setFocus();
+}
+
+// Renames on disk; an existing name is never replaced. The listing follows through the change
+// tracking (and at once here, for a pane without it).
+void TVirtualExplorerEasyListview::CommitEdit() {
+    if (editor_ == nullptr || editedIndex_ < 0 || editedIndex_ >= Model().Count()) return CancelEdit();
+    const TNamespace item = Model().At(editedIndex_);
+    const std::string newName = editor_->text().toStdString();
+    CancelEdit();
+    if (newName == item.DisplayName()) return;
+    const std::string folder = CurrentFolder().FileSystemFolder();
+    if (const std::string problem = ValidateNewName(folder, newName); !problem.empty()) {
+        MessageDlg(problem, mtError, mbOK);
+        return;
+    }
+    const std::string oldName = item.NameInFolder();
+    if (::renameat2(AT_FDCWD, item.ParsingName().c_str(), AT_FDCWD, (folder + "/" + newName).c_str(), RENAME_NOREPLACE) != 0) {
+        MessageDlg(Format("Cannot rename \"%s\" to \"%s\": %s", {item.DisplayName(), newName, std::strerror(errno)}),
+                   mtError, mbOK);
+        return;
+    }
+    FolderChanged({CurrentFolder().ParsingName(), false, {oldName, newName}});
+}
