@@ -5,6 +5,7 @@
 #include "config/xml/xml_file.h"
 #include "platform/framework/data_file_reader.h"
 #include "platform/framework/exceptions.h"
+#include "platform/framework/tab_update.h"
 #include "platform/shell/shell_item.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"
@@ -114,18 +115,6 @@ std::string EntryOf(const std::vector<std::string>& texts, int index) {
 
 bool SecondPaneShown() { return TTabLayout::Window != nullptr && TTabLayout::Window->SecondPaneShown(); }
 
-// Holds the strip's tabs in one update for a scope, also when the scope is left by an exception.
-class TabsUpdate {
-public:
-    explicit TabsUpdate(TLayoutTabs& tabs) : tabs_(tabs) { tabs_.BeginUpdate(); }
-    ~TabsUpdate() { tabs_.EndUpdate(); }
-    TabsUpdate(const TabsUpdate&) = delete;
-    TabsUpdate& operator=(const TabsUpdate&) = delete;
-
-private:
-    TLayoutTabs& tabs_;
-};
-
 // With the second pane shown it takes the last tab and the active pane the tab before it; the tabs
 // stay as stored, also when the second pane is the active one.
 void SelectAfterLoad(TLayoutTabs* tabs) {
@@ -159,7 +148,7 @@ bool TTabLayout::LoadLayout(const std::string& fileName, std::string_view name, 
     {
         // Placed once when all are in: placing the strip again for each tab costs the square of
         // their number.
-        const TabsUpdate update(*tabs);
+        const TTabUpdate update(*tabs);
         tabs->ClearAllTabs();
         for (const auto& tab : found->Children()) {
             if (IsElement(tab.get(), kTab)) AppendStoredTab(tabs, tab.get());
@@ -207,7 +196,7 @@ bool TTabFavorites::OpenFavorite(const std::string& fileName, std::string_view n
     const std::unique_ptr<TXMLNode> root = ReadUsable(fileName, kFavoritesRoot);
     if (root == nullptr) return false;
     bool found = false;
-    const TabsUpdate update(*tabs);
+    const TTabUpdate update(*tabs);
     for (const auto& child : root->Children()) {
         if (!IsElement(child.get(), kFavorite) || !NameMatches(child.get(), name)) continue;
         AppendStoredTab(tabs, child.get());

@@ -1,6 +1,7 @@
 #include "window/tab_strip.h"
 
 #include "platform/framework/application.h"
+#include "platform/framework/tab_update.h"
 #include "platform/shell/volumes.h"
 #include "platform/text/format.h"
 #include "platform/trace/trace.h"

@@ -5,6 +5,7 @@
 #include <QProxyStyle>
 #include <QTest>
 
+#include "platform/framework/tab_update.h"
 #include "support/temp_folder.h"
 
 namespace {

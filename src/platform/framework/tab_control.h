@@ -126,15 +126,3 @@ private:
     TTabBarArea* bar_ = nullptr;
     QWidget* displayArea_ = nullptr;
 };
-
-// Holds a control's tabs in one update for a scope, also when the scope is left by an exception.
-class TTabUpdate {
-public:
-    explicit TTabUpdate(TTabControl& control) : control_(control) { control_.BeginUpdate(); }
-    ~TTabUpdate() { control_.EndUpdate(); }
-    TTabUpdate(const TTabUpdate&) = delete;
-    TTabUpdate& operator=(const TTabUpdate&) = delete;
-
-private:
-    TTabControl& control_;
-};
