@@ -273,9 +273,7 @@ void TForm1::FormCreate() {
     }
     starting_ = false;
     if (SessionEndAsked()) {
-        // The window never shows. Files that were never loaded are not saved: the defaults in
-        // memory would replace them.
-        EndSession(AppManager->Loaded());
+        EndSession();  // the window never shows
         return;
     }
     if (!oneInstance || LimitInstances.GetAcquired() || LimitInstances.GetSkipped()) {
@@ -389,7 +387,7 @@ void TForm1::SessionEnding() {
     // Start-up ends the program itself once its step is done; the save under way must not start
     // again.
     if (starting_ || sessionEnding_) return;
-    EndSession(true);
+    EndSession();
 }
 
 bool TForm1::SessionEndAsked() {
@@ -398,10 +396,13 @@ bool TForm1::SessionEndAsked() {
 }
 
 // A program already told to end (a copy kept out by another, an exit under way) saves nothing more.
-void TForm1::EndSession(bool save) {
+// Nor does one whose start-up stopped before the files were loaded: the defaults in memory would
+// replace them.
+void TForm1::EndSession() {
     if (sessionEnding_) return;
     sessionEnding_ = true;
-    if (save && !Application->Terminated()) {
+    const bool loaded = AppManager != nullptr && AppManager->Loaded();
+    if (loaded && !Application->Terminated()) {
         ApplicationCloseExecute();
     } else {
         Application->Terminate();

@@ -360,7 +360,7 @@ private:
     std::unique_ptr<TResizeTB> resizeTB_;
     // Lent to the stores from the window's first moment to its last, as Form1 is.
     std::unique_ptr<TStoresWindow> storesWindow_;
-    void EndSession(bool save);
+    void EndSession();
     std::unique_ptr<TSessionEndWatcher> sessionEnd_;
     bool starting_ = true;         // until FormCreate is done
     bool sessionEndAsked_ = false;

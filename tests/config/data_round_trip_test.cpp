@@ -17,6 +17,8 @@
 #include <memory>
 #include <random>
 #include <stdexcept>
+#include <thread>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -756,6 +758,42 @@ TEST_F(DataRoundTrip, ASignalWhileNoLoopRunsEndsTheRunAtTheNextStep) {
         form->removeEventFilter(&shows);
         form.reset();
     }
+}
+
+// Start-up stopped before loading, then a second signal comes while it waits for another copy's
+// lock: it is handled after start-up is over, and still nothing is saved.
+TEST_F(DataRoundTrip, ASecondSignalAfterAStartUpThatStoppedBeforeLoadingSavesNothing) {
+    Start();
+    CloseAndForget();
+    WriteTextFile(DataDir + "prefs.xml", "<preferences><tabalignment value=\"7\"/></preferences>");
+    const std::string prefs = ReadTextFile(DataDir + "prefs.xml");
+    auto otherCopy = std::make_unique<TLockSlot>(DataDir + "instance.0.lock");
+    ASSERT_EQ(otherCopy->Open(), TLockSlot::Outcome::Done);
+    ASSERT_EQ(otherCopy->TryLock(), TLockSlot::Outcome::Done);
+    // The moment this copy opens the lock file to wait for it, the signal comes and the other
+    // copy goes.
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(::inotify_add_watch(watch, (DataDir + "instance.0.lock").c_str(), IN_OPEN), 0);
+    bool sawOpen = false;
+    std::thread otherSide([&] {
+        pollfd waiting{watch, POLLIN, 0};
+        alignas(inotify_event) char buffer[4096];
+        if (::poll(&waiting, 1, 60'000) == 1 && ::read(watch, buffer, sizeof buffer) > 0) {
+            sawOpen = true;
+            ::kill(::getpid(), SIGTERM);
+        }
+        otherCopy.reset();
+    });
+    SaveCounter saves(DataDir, "prefs.xml");
+    form = std::make_unique<TForm1>();
+    std::raise(SIGTERM);
+    form->FormCreate();
+    otherSide.join();
+    ::close(watch);
+    EXPECT_TRUE(sawOpen);
+    EXPECT_EQ(RunTheLoop(), 0);
+    EXPECT_EQ(saves.Count(), 0);
+    EXPECT_EQ(ReadTextFile(DataDir + "prefs.xml"), prefs);
 }
 
 // A copy kept out by another writes nothing, also when the session ends during its start-up.
