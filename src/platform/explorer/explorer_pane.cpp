@@ -23,8 +23,6 @@ namespace {
 
 constexpr int kRepaintInterval = 50;   // milliseconds between repaints while a folder comes in
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
-
 // The pane as its file actions see it.
 class FileActionsHost final : public PaneFileActionsHost {
 public:
@@ -152,7 +150,7 @@ void TVirtualExplorerEasyListview::SetColumnsFor(const TNamespace& folder) {
     headerModel_->setColumnCount(HeaderColumnCount());
     for (int i = 0; i < HeaderColumnCount(); ++i) {
         const TPaneColumn& column = order_.Columns()[static_cast<std::size_t>(i)];
-        headerModel_->setHorizontalHeaderItem(i, new QStandardItem(Text(column.caption)));
+        headerModel_->setHorizontalHeaderItem(i, new QStandardItem(QString::fromStdString(column.caption)));
     }
     for (int i = 0; i < HeaderColumnCount(); ++i) {
         header_->resizeSection(i, order_.Columns()[static_cast<std::size_t>(i)].defaultWidth);

@@ -39,7 +39,6 @@ bool IsModifierKey(int key) {
     }
 }
 
-QString Text(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -387,7 +386,7 @@ void TVirtualExplorerEasyListview::focusOutEvent(QFocusEvent* event) {
 void TVirtualExplorerEasyListview::ShowHeaderMenu(QPoint position) {
     QMenu menu(this);
     for (int i = 0; i < HeaderColumnCount(); ++i) {
-        QAction* action = menu.addAction(Text(order_.Columns()[static_cast<std::size_t>(i)].caption));
+        QAction* action = menu.addAction(QString::fromStdString(order_.Columns()[static_cast<std::size_t>(i)].caption));
         action->setCheckable(true);
         action->setChecked(!header_->isSectionHidden(i));
         action->setEnabled(i != 0);  // the name always shows

@@ -18,12 +18,6 @@
 #include "platform/shell/new_items.h"
 #include "platform/text/format.h"
 
-namespace {
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
-
 // ---- in-place rename ---------------------------------------------------------------------------
 
 void TVirtualExplorerEasyListview::EditItem(TEasyItem item) {
@@ -36,7 +30,7 @@ void TVirtualExplorerEasyListview::EditItem(TEasyItem item) {
     if (style_ == elsReport) rect.setWidth(header_->sectionSize(0));
     editedIndex_ = item.Index();
     editor_ = new TInPlaceEditor(viewport());
-    editor_->setText(Text(target->DisplayName()));
+    editor_->setText(QString::fromStdString(target->DisplayName()));
     editor_->setGeometry(rect.left(), rect.bottom() - editor_->sizeHint().height() + 1, std::max(rect.width(), 120),
                          editor_->sizeHint().height());
     const QString name = editor_->text();

@@ -13,12 +13,6 @@
 #include <functional>
 #include <utility>
 
-namespace {
-
-QString Text(const std::string& text) { return QString::fromStdString(text); }
-
-}  // namespace
-
 // ---- layout and scrolling ----------------------------------------------------------------------
 
 // As wide as the longest caption. Measuring every caption of a large folder would cost more than
@@ -39,7 +33,8 @@ int TVirtualExplorerEasyListview::WidestCaption(int first, int end) const {
     }
     int widest = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
     for (const auto& [bytes, index] : longest) {
-        widest = std::max(widest, fontMetrics().horizontalAdvance(Text(Model().At(index).DisplayName())));
+        const QString caption = QString::fromStdString(Model().At(index).DisplayName());
+        widest = std::max(widest, fontMetrics().horizontalAdvance(caption));
     }
     // A few pixels more than measured: drawn text may round up by one.
     return 16 + 3 * kMargin + 6 + std::min(widest, 60 * fontMetrics().averageCharWidth());
@@ -171,7 +166,7 @@ void TVirtualExplorerEasyListview::paintEvent(QPaintEvent*) {
     if (order_.RowCount() == 0 && !ListingError().empty()) {
         painter.setPen(palette().color(QPalette::PlaceholderText));
         painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                         Text(ListingError()));
+                         QString::fromStdString(ListingError()));
         return;
     }
     for (int group = 0; group < layout_.GroupCount() && layout_.HasHeaders(); ++group) {
@@ -182,7 +177,7 @@ void TVirtualExplorerEasyListview::paintEvent(QPaintEvent*) {
 }
 
 QString TVirtualExplorerEasyListview::GroupHeaderText(const TGroup& group) const {
-    return QStringLiteral("%1 (%2)").arg(Text(group.caption)).arg(group.rowCount);
+    return QStringLiteral("%1 (%2)").arg(QString::fromStdString(group.caption)).arg(group.rowCount);
 }
 
 // The arrow, the bold caption and the margins around them, as PaintGroupHeader places them.
@@ -232,7 +227,7 @@ void TVirtualExplorerEasyListview::PaintRow(QPainter& painter, int row, const QR
         return;
     }
     const QIcon icon = icons_.IconFor(item);
-    const QString name = Text(item.DisplayName());
+    const QString name = QString::fromStdString(item.DisplayName());
     const QFontMetrics metrics = fontMetrics();
     switch (style_) {
         case elsSmallIcon:
@@ -248,7 +243,8 @@ void TVirtualExplorerEasyListview::PaintRow(QPainter& painter, int row, const QR
             icon.paint(&painter, iconRect);
             const QRect textRect = rect.adjusted(48 + 2 * kMargin, kMargin, -kMargin, -kMargin);
             const int line = metrics.height();
-            const QString lines[] = {name, Text(TypeName(item)), Text(ColumnText(ColumnKind::Size, item))};
+            const QString lines[] = {name, QString::fromStdString(TypeName(item)),
+                                     QString::fromStdString(ColumnText(ColumnKind::Size, item))};
             for (int i = 0; i < 3; ++i) {
                 painter.drawText(QRect(textRect.left(), textRect.top() + i * line, textRect.width(), line),
                                  Qt::AlignLeft | Qt::AlignVCenter, captions_.Fit(font(), lines[i], Qt::ElideRight, textRect.width()));
@@ -288,7 +284,7 @@ void TVirtualExplorerEasyListview::PaintDetailsRow(QPainter& painter, const TNam
             cell.setLeft(cell.left() + 16 + kMargin);
         }
         const QRect textRect = cell.adjusted(kMargin, 0, -kMargin, 0);
-        const QString text = Text(ColumnText(column.kind, item));
+        const QString text = QString::fromStdString(ColumnText(column.kind, item));
         painter.drawText(textRect, (column.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                          captions_.Fit(font(), text, Qt::ElideRight, textRect.width()));
     }
