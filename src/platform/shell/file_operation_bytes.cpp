@@ -6,6 +6,21 @@
 
 namespace fileops::detail {
 
+namespace {
+
+// Big enough that a large file costs few calls, small enough that Cancel answers quickly.
+constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
+constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
+
+// Whether the file system has left parts of the file unallocated: only then is it worth asking
+// where its data lies.
+bool HasHoles(const struct stat& info) {
+    return info.st_size > 0 &&
+           static_cast<std::uint64_t>(info.st_blocks) * 512 < static_cast<std::uint64_t>(info.st_size);
+}
+
+}  // namespace
+
 // ---- the byte copy --------------------------------------------------------------------------
 
 Placed Engine::CopyFile(int sourceFolder, const char* sourceName, const std::string& sourcePath,

@@ -26,9 +26,6 @@ namespace fileops::detail {
 using Clock = std::chrono::steady_clock;
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
-// Big enough that a large file costs few calls, small enough that Cancel answers quickly.
-constexpr std::size_t kChunkBytes = std::size_t{4} << 20;
-constexpr std::size_t kBufferBytes = std::size_t{1} << 20;
 
 std::string ErrorText(int error);
 
@@ -48,9 +45,6 @@ mode_t ReadUmask();
 bool IsFolder(const struct stat& info);
 bool SameItem(const struct stat& a, const struct stat& b);
 bool SameTime(const struct timespec& a, const struct timespec& b);
-// Whether the file system has left parts of the file unallocated: only then is it worth asking
-// where its data lies.
-bool HasHoles(const struct stat& info);
 
 // What an item of a move was when it was copied; the source is removed only while it still is.
 struct Stamp {

@@ -76,11 +76,6 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-bool HasHoles(const struct stat& info) {
-    return info.st_size > 0 &&
-           static_cast<std::uint64_t>(info.st_blocks) * 512 < static_cast<std::uint64_t>(info.st_size);
-}
-
 // Renames without replacing anything; where the file system cannot promise that (some network
 // and FUSE file systems), the name is checked just before.
 int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to) {
