@@ -198,8 +198,8 @@ void SaveFileAtomically(const std::string& fileName, std::string_view bytes) {
 }
 
 TSaveFileStream::TSaveFileStream(std::string fileName) : fileName_(std::move(fileName)) {
-    fd_ = CreateTemporaryFile(fileName_, temporaryName_);
-    if (fd_ < 0) RaiseCreateError(fileName_, errno);
+    fd_.Reset(CreateTemporaryFile(fileName_, temporaryName_));
+    if (!fd_.Valid()) RaiseCreateError(fileName_, errno);
 
     // lstat: what stands at the path is replaced, a link included; where a link points is not
     // looked at.
@@ -208,36 +208,33 @@ TSaveFileStream::TSaveFileStream(std::string fileName) : fileName_(std::move(fil
     if (S_ISDIR(existing.st_mode)) Fail(EISDIR);
     // A file the user made read-only is not replaced behind their back.
     if (::access(fileName_.c_str(), W_OK) != 0) Fail(errno);
-    if (::fchmod(fd_, existing.st_mode & 07777) != 0) Fail(errno);
+    if (::fchmod(fd_.Get(), existing.st_mode & 07777) != 0) Fail(errno);
 }
 
 TSaveFileStream::~TSaveFileStream() {
-    if (fd_ >= 0) ::close(fd_);
+    fd_.Close();
     if (!temporaryName_.empty()) ::unlink(temporaryName_.c_str());
 }
 
 void TSaveFileStream::Fail(int error) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    fd_.Close();
     ::unlink(temporaryName_.c_str());
     temporaryName_.clear();
     RaiseCreateError(fileName_, error);
 }
 
 void TSaveFileStream::Write(std::string_view bytes) {
-    if (fd_ < 0) RaiseCreateError(fileName_, EBADF);
-    if (!WriteAll(fd_, bytes)) Fail(errno);
+    if (!fd_.Valid()) RaiseCreateError(fileName_, EBADF);
+    if (!WriteAll(fd_.Get(), bytes)) Fail(errno);
 }
 
 void TSaveFileStream::Commit() {
-    if (fd_ < 0) RaiseCreateError(fileName_, EBADF);
-    if (::fsync(fd_) != 0) Fail(errno);
+    if (!fd_.Valid()) RaiseCreateError(fileName_, EBADF);
+    if (::fsync(fd_.Get()) != 0) Fail(errno);
     // Holds the lock until the rename is done, so that another copy's start leaves the file alone;
     // closing the written descriptor first still tells a failed write.
-    const FileDescriptor lock(::dup(fd_));
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) Fail(errno);
+    const FileDescriptor lock(::dup(fd_.Get()));
+    if (!fd_.Close()) Fail(errno);
     try {
         KeepOldFile(fileName_);
     } catch (...) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/framework/file_descriptor.h"
+
 // Writes the bytes to a new file in the target's folder, flushes it to disk and renames it over
 // the target, so that readers see either the old file or the whole new one. A new file gets the
 // user's umask; a replaced file keeps its permissions; a file the user may not write is not
@@ -36,7 +38,7 @@ private:
 
     std::string fileName_;
     std::string temporaryName_;
-    int fd_ = -1;
+    FileDescriptor fd_;
 };
 
 // Removes what saves of these files left behind when the program was killed while saving: the
