@@ -7,18 +7,6 @@
 
 namespace {
 
-char32_t CodePointAt(std::string_view text, std::size_t pos, std::size_t length) {
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
-    switch (length) {
-        case 1: return *p < 0x80 ? *p : 0xFFFD;  // a byte that starts no character
-        case 2: return (char32_t(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
-        case 3: return (char32_t(p[0] & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
-        default:
-            return (char32_t(p[0] & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6) |
-                   (p[3] & 0x3F);
-    }
-}
-
 bool StartsWithFolded(std::string_view caption, std::u32string_view foldedText) {
     std::size_t pos = 0;
     for (const char32_t wanted : foldedText) {
@@ -32,7 +20,7 @@ bool StartsWithFolded(std::string_view caption, std::u32string_view foldedText) 
             continue;
         }
         const std::size_t length = utf8::CharLength(caption, pos);
-        if (QChar::toCaseFolded(CodePointAt(caption, pos, length)) != wanted) return false;
+        if (QChar::toCaseFolded(utf8::CodePointAt(caption, pos, length)) != wanted) return false;
         pos += length;
     }
     return true;

@@ -122,16 +122,6 @@ std::string Sanitized(std::string_view text) {
 
 namespace {
 
-char32_t DecodeValid(std::string_view character) {
-    const auto byte = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(character[i])); };
-    switch (character.size()) {
-        case 1: return byte(0);
-        case 2: return ((byte(0) & 0x1F) << 6) | (byte(1) & 0x3F);
-        case 3: return ((byte(0) & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
-        default: return ((byte(0) & 0x07) << 18) | ((byte(1) & 0x3F) << 12) | ((byte(2) & 0x3F) << 6) | (byte(3) & 0x3F);
-    }
-}
-
 bool IsControlOrSteering(char32_t c) {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
     return c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
@@ -148,8 +138,8 @@ std::string WithControlsEscaped(std::string_view text) {
     for (std::size_t pos = 0; pos < valid.size();) {
         const std::size_t length = CharLength(valid, pos);
         const std::string_view character(valid.data() + pos, length);
+        const char32_t c = CodePointAt(valid, pos, length);
         pos += length;
-        const char32_t c = DecodeValid(character);
         if (!IsControlOrSteering(c)) {
             out.append(character);
             continue;

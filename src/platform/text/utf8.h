@@ -35,6 +35,20 @@ inline std::size_t CharLength(std::string_view text, std::size_t pos) noexcept {
     return *p < 0x80 ? 1 : MultiByteLength(p, text.size() - pos);
 }
 
+// The code point of the character at text[pos] whose length CharLength gave; U+FFFD for a byte
+// that starts no character.
+inline char32_t CodePointAt(std::string_view text, std::size_t pos, std::size_t length) noexcept {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data()) + pos;
+    switch (length) {
+        case 1: return *p < 0x80 ? *p : 0xFFFD;
+        case 2: return (char32_t(p[0] & 0x1F) << 6) | (p[1] & 0x3F);
+        case 3: return (char32_t(p[0] & 0x0F) << 12) | (char32_t(p[1] & 0x3F) << 6) | (p[2] & 0x3F);
+        default:
+            return (char32_t(p[0] & 0x07) << 18) | (char32_t(p[1] & 0x3F) << 12) | (char32_t(p[2] & 0x3F) << 6) |
+                   (p[3] & 0x3F);
+    }
+}
+
 }  // namespace utf8
 
 namespace utf8 {
