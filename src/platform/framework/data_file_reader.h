@@ -1,13 +1,14 @@
 #pragma once
 
-// Reading the program's data files and other small files whole, without ever waiting on a pipe or
-// a device and without reading more than a data file can be.
+// Reading small files whole: the program's data files (never waiting on a pipe or a device, never
+// more than a data file can be) and the system's own small files.
 
 #include <cstddef>
 #include <optional>
 #include <string>
 
-// The whole content of the file, or nothing when it is missing or cannot be read.
+// The whole content of the file, or nothing when it is missing or cannot be read. Without the data
+// files' guards: for files the system keeps (the mount table) or that the caller found regular.
 std::optional<std::string> ReadWholeFile(const std::string& fileName);
 
 // Whether anything stands at the path, a dangling link aside; by the path's bytes, so a name that
