@@ -74,7 +74,6 @@ int main(int argc, char** argv) {
             out << block;
         }
     }
-    std::ofstream(site.path().toStdString() + "/behaviour.json") << R"({"/endless": {"endless": true}})";
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     server.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(KIVRO_UPDATE_SERVER), site.path()});
