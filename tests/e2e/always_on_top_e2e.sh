@@ -9,11 +9,11 @@ program=$1
 prepare_run "$program" tree
 start_program "$work/tree"
 
-main_window() { xdotool search --onlyvisible --name 'kivroFile \(v2\.1\.2\)' | head -n 1; }
+main_window() { xdotool search --onlyvisible --name "$main_window_title" | head -n 1; }
 geometry() { xdotool getwindowgeometry "$(main_window)" | tail -n 2 | tr -s ' ' | sed 's/ (screen: 0)//'; }
 on_top() { xprop -id "$(main_window)" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE; }
 
-xdotool search --sync --onlyvisible --name 'kivroFile \(v2\.1\.2\)' > /dev/null
+xdotool search --sync --onlyvisible --name "$main_window_title" > /dev/null
 xdotool windowactivate --sync "$(main_window)"
 sleep 1
 placed=$(geometry)

@@ -4,6 +4,9 @@
 e2e_dir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$e2e_dir/../../scripts/lib/x_session.sh"
 
+# The main window's title, as xdotool's --name takes it.
+main_window_title='kivroFile \(v2\.1\.2\)'
+
 # Makes the work folder with a copy of the program in $work/bin, so that its data folder is a
 # temporary one ($data), and the given folders below $work; then starts the X session.
 #   prepare_run PROGRAM [FOLDER...]
@@ -42,7 +45,7 @@ start_program() {
 
 # Waits for the main window, activates it and sets $window.
 activate_main_window() {
-    window=$(xdotool search --sync --onlyvisible --name 'kivroFile \(v2\.1\.2\)' | head -n 1)
+    window=$(xdotool search --sync --onlyvisible --name "$main_window_title" | head -n 1)
     xdotool windowactivate --sync "$window"
     sleep 1
 }

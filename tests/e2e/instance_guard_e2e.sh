@@ -35,7 +35,7 @@ set_switch() {
     grep -q "<$1 value=\"$2\"" "$data/settings.xml" || fail "settings.xml has no switch $1"
 }
 
-main_windows() { xdotool search --onlyvisible --name 'kivroFile \(v2\.1\.2\)' 2>/dev/null | wc -l; }
+main_windows() { xdotool search --onlyvisible --name "$main_window_title" 2>/dev/null | wc -l; }
 
 # Every file of the data folder with its size, change time and inode: a file written anew (also
 # through a rename) shows.

@@ -18,7 +18,7 @@ watch_main_window() {
     rm -f "$work/window-mapped"
     (
         while kill -0 "$program_pid" 2>/dev/null; do
-            if xdotool search --onlyvisible --name 'kivroFile \(v2\.1\.2\)' > /dev/null 2>&1; then
+            if xdotool search --onlyvisible --name "$main_window_title" > /dev/null 2>&1; then
                 touch "$work/window-mapped"
             fi
             sleep 0.05

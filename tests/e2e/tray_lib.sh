@@ -64,7 +64,7 @@ start_with() {
 # (the toolkit makes small helper windows with the same caption).
 main_window() {
     local found width
-    for found in $(xdotool search --pid "$program_pid" --name 'kivroFile \(v2\.1\.2\)'); do
+    for found in $(xdotool search --pid "$program_pid" --name "$main_window_title"); do
         width=$(xwininfo -id "$found" 2>/dev/null | awk '/Width:/ { print $2 }')
         if [ "${width:-0}" -ge 400 ]; then echo "$found"; return 0; fi
     done

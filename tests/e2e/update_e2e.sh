@@ -54,7 +54,7 @@ xdotool key alt+y
 
 for _ in $(seq 200); do grep -q kivroUpdater "$site/requests.log" 2>/dev/null && break; sleep 0.1; done
 grep -q kivroUpdater "$site/requests.log" || fail "the updater was never asked for"
-shown=$(shown_window_named 'kivroFile \(v2\.1\.2\)')
+shown=$(shown_window_named "$main_window_title")
 [ -n "$shown" ] || fail "the window is hidden while the updater comes"
 sleep 0.5
 import -window root "$shots/update_downloading.png"
