@@ -85,12 +85,9 @@ void TApplication::Terminate() {
 // during start-up) took before it: the call is queued, acts only once the loop runs, and Run asks
 // again for one that came too early.
 void TApplication::PostExit() {
-    if (exitPosted_) return;
-    exitPosted_ = true;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            exitPosted_ = false;
             // One left from a run that has ended does not end the next.
             if (running_ && terminated_) QCoreApplication::exit(0);
         },

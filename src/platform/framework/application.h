@@ -48,8 +48,7 @@ private:
     void PostExit();
 
     bool terminated_ = false;
-    bool running_ = false;     // inside Run's loop
-    bool exitPosted_ = false;  // a queued exit waits to run
+    bool running_ = false;  // inside Run's loop
 };
 
 // Runs a dialog modal to the window it belongs to only, not to the whole program: the
