@@ -85,14 +85,18 @@ void Collect(std::vector<std::string>& problems, const std::function<void()>& st
     }
 }
 
+// Keeps the file before the exit save replaces it, and ends the last line with where.
+void KeepAndTell(std::vector<std::string>& lines, const std::string& fileName, std::string_view joint = {}) {
+    const std::string kept = KeepWhenReplaced(fileName);
+    if (!kept.empty()) lines.back() += std::string(joint) + KeptFileNote(kept);
+}
+
 // The same for the load of one data file: a file that could not be loaded is also kept before the
 // exit save replaces it, and the message says where.
 void CollectLoad(std::vector<std::string>& problems, const std::string& fileName, const std::function<void()>& step) {
     const std::size_t before = problems.size();
     Collect(problems, step);
-    if (problems.size() == before) return;
-    const std::string kept = KeepWhenReplaced(fileName);
-    if (!kept.empty()) problems.back() += KeptFileNote(kept);
+    if (problems.size() != before) KeepAndTell(problems, fileName);
 }
 
 // An XML data file that cannot be used as it is: told, and kept before it is replaced.
@@ -304,11 +308,7 @@ void TAppManager::LoadAll() {
         form.FillLayoutsList();
         if (FileExists(HotkeysFile)) hotkeysReplaced = LoadHotkeys(HotkeysFile, form.Actions);
         // The save writes the lost shortcuts as none: the file as the user wrote it is kept first.
-        if (!hotkeysReplaced.empty()) {
-            if (const std::string kept = KeepWhenReplaced(HotkeysFile); !kept.empty()) {
-                hotkeysReplaced.back() += '.' + KeptFileNote(kept);
-            }
-        }
+        if (!hotkeysReplaced.empty()) KeepAndTell(hotkeysReplaced, HotkeysFile, ".");
         if (FileExists(FiltersFile)) {
             CollectLoad(problems, FiltersFile, [&] { FillSorted(form.FilterBox, LoadFilterHistory(FiltersFile)); });
         }
