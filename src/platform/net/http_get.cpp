@@ -287,8 +287,10 @@ void THttpGet::Get() {
     } else {
         QNetworkProxyFactory::setUseSystemConfiguration(true);
     }
-    // Redirects are followed here, one request each: the network layer's own following loses the
-    // answer after two of them when the server closes each connection.
+    // Redirects are followed here, one request each, the redirect's answer dropped at once: when the
+    // server closes each connection, the network layer's own following loses the answer after two
+    // of them (user-verified policy) or sends a hop twice (the safer-only policy), and it reads a
+    // redirect's whole body before it follows.
     manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     manager.setAutoDeleteReplies(false);
 
