@@ -150,8 +150,8 @@ protected:
         control_->TabMouseMove(event, ToControl(event));
     }
     void leaveEvent(QEvent*) override {
+        update(RectOf(control_->hovered_));
         control_->hovered_ = -1;
-        update();
     }
 
 private:
