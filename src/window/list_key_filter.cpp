@@ -2,13 +2,19 @@
 
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 #include "platform/framework/application.h"
 
 // On the box, not on its edit field: the box holds the focus for its edit field and hands it the
 // keys by calling it directly, past any filter on the field.
+//
+// Qt's editable box also picks the entry whose text the field holds when editing ends, which
+// includes the field losing the focus: leaving the box would open a layout or apply a filter.
+// Only a pick from the drop-down list or Enter act, so that path is cut.
 ListKeyFilter::ListKeyFilter(QComboBox* box, Handler handler) : QObject(box), box_(box), handler_(std::move(handler)) {
     box->installEventFilter(this);
+    if (box->lineEdit() != nullptr) QObject::disconnect(box->lineEdit(), &QLineEdit::editingFinished, box, nullptr);
 }
 
 // An Enter released in the box whose press went elsewhere is not handed on: Enter that closes a

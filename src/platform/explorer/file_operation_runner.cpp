@@ -79,7 +79,8 @@ QString ConflictText(const ConflictQuestion& question) {
     return text + QStringLiteral(" Replace it?");
 }
 
-// Asks on the main thread; Escape or closing the window cancels the operation.
+// Asks on the main thread, in front of the parent; Escape or closing the window cancels the
+// operation.
 ConflictAnswer AskInDialog(const ConflictQuestion& question, QWidget* parent,
                            QPointer<QObject>& openDialog) {
     QPointer<QDialog> dialog = new QDialog(parent);
@@ -112,6 +113,10 @@ ConflictAnswer AskInDialog(const ConflictQuestion& question, QWidget* parent,
     layout->addLayout(buttons);
 
     openDialog = dialog.data();
+    // A window manager may map a new window behind the one that has the keyboard, which leaves the
+    // job waiting for an answer nobody sees.
+    QMetaObject::invokeMethod(
+        dialog.data(), [shown = dialog.data()] { shown->raise(); shown->activateWindow(); }, Qt::QueuedConnection);
     const int code = ExecModal(*dialog);
     ConflictAnswer answer;
     if (dialog) {
@@ -268,8 +273,7 @@ void TFileOperation::Answer(const ConflictQuestion& question) {
     const QPointer<TFileOperation> self(this);
     ConflictAnswer answer;
     GuardedCall([&] {
-        answer = Responder() ? Responder()(question)
-                             : AskInDialog(question, window_, conflictDialog_);
+        answer = Responder() ? Responder()(question) : AskInDialog(question, QuestionParent(), conflictDialog_);
     });
     if (!self) return;
     {
@@ -279,8 +283,20 @@ void TFileOperation::Answer(const ConflictQuestion& question) {
     answered_.notify_all();
 }
 
+// Over the progress window while it is shown, so that the window manager keeps the question
+// above it.
+QWidget* TFileOperation::QuestionParent() const {
+    if (progressDialog_ && progressDialog_->isVisible()) return progressDialog_;
+    return window_;
+}
+
 void TFileOperation::ShowProgress() {
     if (finished_ || progressDialog_) return;
+    // A window coming up now would cover the question, whose answer the job is waiting for.
+    if (conflictDialog_) {
+        QTimer::singleShot(kProgressDelayMs, this, [this] { ShowProgress(); });
+        return;
+    }
     progressDialog_ = new TFileOperationProgress(TitleOf(request_.kind), window_);
     progressDialog_->OnCancel = [this] { Cancel(); };
     progressDialog_->Show(lastProgress_);

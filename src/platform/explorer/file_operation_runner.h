@@ -45,6 +45,7 @@ private:
 
     // Main-thread side.
     void Answer(const fileops::ConflictQuestion& question);
+    QWidget* QuestionParent() const;
     void ShowProgress();
     void ShowFailures(const fileops::Outcome& outcome);
     void Finish(const fileops::Outcome& outcome);

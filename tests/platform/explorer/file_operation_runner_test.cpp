@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -250,6 +251,64 @@ TEST_F(FileOperationRunner, DestroyingTheOwnerInsideABigFileLeavesNothingHalfDon
         else if (name == "b.txt") EXPECT_EQ(content, "new b");
         else EXPECT_EQ(name, "a.txt");
     }
+}
+
+// The name-conflict question is in front and has the keyboard, whichever of the two windows comes
+// first: a question asked while the progress window is up stands on it (so the window manager
+// keeps it above), and the progress window does not come up over a question that is open.
+TEST_F(FileOperationRunner, TheQuestionStandsOnAShownProgressWindowAndHasTheKeyboard) {
+    WriteTextFile(root / "target/b.txt", "old b");
+    // The first conflict waits for the progress window; the second one is asked in the dialog.
+    TFileOperation::SetConflictResponder([&](const ConflictQuestion&) {
+        EXPECT_TRUE(WaitUntil([] { return ProgressDialog() != nullptr; }));
+        QTimer::singleShot(0, [] { TFileOperation::SetConflictResponder(nullptr); });
+        return ConflictAnswer{ConflictChoice::Skip, false};
+    });
+    QDialog* progress = nullptr;
+    bool standsOnProgress = false;
+    bool active = false;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (question == nullptr) return;
+        answerer.stop();
+        progress = ProgressDialog();
+        standsOnProgress = progress != nullptr && question->windowHandle()->transientParent() == progress->windowHandle();
+        active = WaitUntil([&] { return QApplication::activeWindow() == question; });
+        ButtonNamed(question, "Skip")->click();
+    });
+    answerer.start(10);
+
+    const fileops::Outcome outcome = RunFileOperation(CopyBoth(), &window);
+
+    EXPECT_NE(progress, nullptr);
+    EXPECT_TRUE(standsOnProgress);
+    EXPECT_TRUE(active);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(ReadTextFile(root / "target/b.txt"), "old b");
+}
+
+TEST_F(FileOperationRunner, TheProgressWindowWaitsWhileTheQuestionIsOpen) {
+    bool progressCameOver = true;
+    bool active = false;
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (question == nullptr) return;
+        answerer.stop();
+        active = WaitUntil([&] { return QApplication::activeWindow() == question; });
+        // Well past the progress window's delay.
+        progressCameOver = WaitUntil([] { return ProgressDialog() != nullptr; }, 2000);
+        ButtonNamed(question, "Replace")->click();
+    });
+    answerer.start(10);
+
+    const fileops::Outcome outcome = RunFileOperation(CopyBoth(), &window);
+
+    EXPECT_FALSE(progressCameOver);
+    EXPECT_TRUE(active);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(ReadTextFile(root / "target/a.txt"), "new a");
 }
 
 }  // namespace
