@@ -177,10 +177,10 @@ void TPaneFileActions::ShowItemMenu(QPoint screenPoint) {
         ->setEnabled(allOnDisk);
     if (items.size() == 1 && first.IsFolder()) {
         const std::string folder = first.ParsingName();
-        menu.addAction(QStringLiteral("Paste"), [this, folder] {
-                if (pane_.ItemForPath(folder)) GuardedCall([&] { PasteInto(folder); });
-            })
-            ->setEnabled(allOnDisk && ClipboardHasFiles());
+        QAction* paste = menu.addAction(QStringLiteral("Paste"), [this, folder] {
+            if (pane_.ItemForPath(folder)) GuardedCall([&] { PasteInto(folder); });
+        });
+        paste->setEnabled(allOnDisk && ClipboardHasFiles());
     }
     menu.addSeparator();
     menu.addAction(QIcon::fromTheme(QStringLiteral("user-trash")), QStringLiteral("Move to Trash"),
@@ -190,10 +190,10 @@ void TPaneFileActions::ShowItemMenu(QPoint screenPoint) {
                    [this] { GuardedCall([this] { DeleteSelected(); }); })
         ->setEnabled(allMovable);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Rename"), [this, firstPath] {
-            if (const TEasyItem item = pane_.ItemForPath(firstPath)) pane_.EditItem(item);
-        })
-        ->setEnabled(items.size() == 1 && allMovable);
+    QAction* rename = menu.addAction(QStringLiteral("Rename"), [this, firstPath] {
+        if (const TEasyItem item = pane_.ItemForPath(firstPath)) pane_.EditItem(item);
+    });
+    rename->setEnabled(items.size() == 1 && allMovable);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Properties"), [this, first] {
         GuardedCall([&] { ShowPropertiesDialog(first, pane_.Widget().window()); });

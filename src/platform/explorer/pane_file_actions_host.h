@@ -1,9 +1,9 @@
 #pragma once
 
 // What the file actions need of the pane they act for, and no more: the selected items in display
-// order, the item under a point or by its name, the folder shown, opening and renaming an item, and the widget
-// their menus, boxes and operations belong to. The pane gives them this and they know nothing
-// else of it, so the actions do not depend on the pane's class.
+// order, the item under a point or of a name, the folder shown, opening and renaming an item, and
+// the widget their menus, boxes and operations belong to. The pane gives them this and they know
+// nothing else of it, so the actions do not depend on the pane's class.
 
 #include <QPoint>
 #include <string>

@@ -94,9 +94,9 @@ protected:
         targetIndex = index;
         changed.clear();
         for (const std::string& path : {model.At(0).ParsingName(), model.At(1).ParsingName(),
-                                        pane.ItemAtRow(0).Caption(), pane.ItemAtRow(1).Caption()}) {
-            const std::string full = path.front() == '/' ? path : shown + "/" + path;
-            if (std::find(changed.begin(), changed.end(), full) == changed.end()) changed.push_back(full);
+                                        shown + "/" + pane.ItemAtRow(0).Caption(),
+                                        shown + "/" + pane.ItemAtRow(1).Caption()}) {
+            if (std::find(changed.begin(), changed.end(), path) == changed.end()) changed.push_back(path);
         }
         messages.clear();
     }
@@ -158,6 +158,10 @@ protected:
         std::string seen;
         OnNextPopup([&](QMenu* menu) {
             ChangeListing();
+            if (HasFatalFailure()) {
+                menu->close();
+                return;
+            }
             QMenu* level = menu;
             for (std::size_t depth = 0; depth < captions.size() && level != nullptr; ++depth) {
                 QAction* found = nullptr;
