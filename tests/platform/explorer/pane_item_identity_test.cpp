@@ -347,9 +347,10 @@ TEST_F(PaneItemIdentity, TheEditorRenamesTheItemItWasOpenedFor) {
     }
 }
 
-// A drag takes the item pressed, even when the rows moved between the press and the drag's start.
+// A drag takes the item pressed, even when the rows moved between the press and the drag's start;
+// with the item gone meanwhile, no drag starts.
 TEST_F(PaneItemIdentity, ADragCarriesTheItemPressed) {
-    for (const Change each : {Change::RemoveBefore, Change::RenameBefore}) {
+    for (const Change each : kChanges) {
         SCOPED_TRACE(NameOf(each));
         change = each;
         Prepare(false);
@@ -374,6 +375,10 @@ TEST_F(PaneItemIdentity, ADragCarriesTheItemPressed) {
         QApplication::sendEvent(pane.viewport(), &move);
         QTest::mouseRelease(pane.viewport(), Qt::LeftButton, {}, away);
         pane.OnOLEDragEnd = nullptr;
+        if (each == Change::RemoveTarget) {
+            EXPECT_FALSE(dragging) << dragged.size();
+            continue;
+        }
         ASSERT_TRUE(dragging) << "no drag started";
         EXPECT_EQ(dragged, std::vector<std::string>{target});
     }
