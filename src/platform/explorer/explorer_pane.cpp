@@ -61,7 +61,7 @@ bool TEasyItem::Focused() const { return pane_ != nullptr && index_ >= 0 && pane
 void TEasyItem::SetFocused(bool focused) {
     if (!pane_ || focused == Focused()) return;
     pane_->selection_.SetFocus(focused ? index_ : -1);
-    pane_->selection_.SetAnchorRow(focused ? pane_->order_.RowOf(index_) : -1);
+    pane_->selection_.SetAnchor(focused ? index_ : -1);
     pane_->viewport()->update();
 }
 
@@ -350,7 +350,7 @@ void TVirtualExplorerEasyListview::SelectRange(int fromRow, int toRow, bool keep
 void TVirtualExplorerEasyListview::SelectOnlyRow(int row) {
     selection_.SetFocus(order_.ModelIndexAt(row));
     SelectRange(row, row, false);
-    selection_.SetAnchorRow(row);
+    selection_.SetAnchor(order_.ModelIndexAt(row));
     EnsureRowVisible(row);
     NotifySelectionChanged();
 }

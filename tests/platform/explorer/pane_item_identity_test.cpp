@@ -384,4 +384,72 @@ TEST_F(PaneItemIdentity, ADragCarriesTheItemPressed) {
     }
 }
 
+// A Shift-click or Shift+Down extends the selection from the item clicked before, when entries
+// listed before it came or went meanwhile. With that item gone the range has no start, as the
+// focus has no item: only the item reached is selected.
+TEST_F(PaneItemIdentity, AShiftRangeStartsAtTheItemClickedBefore) {
+    enum class Listing { RemoveBefore, AddBefore, RemoveClicked };
+    const struct {
+        const char* name;
+        Listing listing;
+    } listings[] = {{"two entries before it removed", Listing::RemoveBefore},
+                    {"two entries before it added", Listing::AddBefore},
+                    {"the item clicked removed", Listing::RemoveClicked}};
+    const auto rowCenter = [&](int row) { return pane.Layout().RowRect(row).center() - pane.ScrollOffset(); };
+    for (const auto& each : listings) {
+        for (const bool byKey : {false, true}) {
+            SCOPED_TRACE(std::string(each.name) + (byKey ? ", Shift+Down" : ", Shift-click"));
+            Prepare(false);
+            if (HasFatalFailure()) return;
+            const int clickedRow = RowOf(target);
+            const std::string later = shown + "/" + pane.ItemAtRow(clickedRow + 3).Caption();
+            QTest::mouseClick(pane.viewport(), Qt::LeftButton, {}, rowCenter(clickedRow));
+            ASSERT_EQ(pane.SelectedPathList(), std::vector<std::string>{target});
+
+            std::vector<std::string> gone;
+            std::vector<std::string> come;
+            switch (each.listing) {
+                case Listing::RemoveBefore:
+                    for (const int row : {0, 1}) gone.push_back(shown + "/" + pane.ItemAtRow(row).Caption());
+                    break;
+                case Listing::AddBefore: come = {shown + "/e01.txt", shown + "/e02.txt"}; break;
+                case Listing::RemoveClicked: gone = {target}; break;
+            }
+            for (const std::string& path : gone) std::filesystem::remove(path);
+            for (const std::string& path : come) WriteTextFile(path, "new");
+            ASSERT_TRUE(WaitUntil([&] {
+                if (pane.Enumerating()) return false;
+                for (const std::string& path : gone) {
+                    if (pane.ItemForPath(path)) return false;
+                }
+                for (const std::string& path : come) {
+                    if (!pane.ItemForPath(path)) return false;
+                }
+                return true;
+            })) << "the pane did not take in the change";
+            const bool clickedGone = each.listing == Listing::RemoveClicked;
+            if (!clickedGone) {
+                ASSERT_NE(RowOf(target), clickedRow) << "the change did not move the item clicked";
+            }
+
+            if (byKey) {
+                QTest::keyClick(&pane, Qt::Key_Down, Qt::ShiftModifier);
+            } else {
+                QTest::mouseClick(pane.viewport(), Qt::LeftButton, Qt::ShiftModifier, rowCenter(RowOf(later)));
+            }
+            const std::string reached = pane.FocusItem() ? shown + "/" + pane.FocusItem().Caption() : std::string();
+            ASSERT_FALSE(reached.empty()) << "nothing focused";
+            std::vector<std::string> expected{reached};
+            if (!clickedGone) {
+                expected.clear();
+                for (int row = RowOf(target); row <= RowOf(reached); ++row) {
+                    expected.push_back(shown + "/" + pane.ItemAtRow(row).Caption());
+                }
+                EXPECT_EQ(expected.size(), byKey ? 2u : 4u);
+            }
+            EXPECT_EQ(pane.SelectedPathList(), expected);
+        }
+    }
+}
+
 }  // namespace
