@@ -5,6 +5,7 @@
 #include "platform/explorer/explorer_pane.h"
 
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QRubberBand>
 #include <QScrollBar>
 #include <QStandardItemModel>
@@ -34,6 +35,7 @@ public:
     TEasyItem NextSelectedItem(TEasyItem item) override { return pane_.NextSelectedItem(item); }
     const TNamespace* ItemNamespace(TEasyItem item) const override { return pane_.ItemNamespace(item); }
     TEasyItem ItemAtViewportPoint(QPoint point) override { return pane_.ItemAtViewportPoint(point); }
+    TEasyItem ItemForPath(const std::string& parsingName) override { return pane_.ItemForPath(parsingName); }
     const TNamespace& CurrentFolder() const override { return pane_.CurrentFolder(); }
     void OpenItem(TEasyItem item) override { pane_.OpenItem(item); }
     void EditItem(TEasyItem item) override { pane_.EditItem(item); }
@@ -59,7 +61,7 @@ bool TEasyItem::Focused() const { return pane_ != nullptr && index_ >= 0 && pane
 void TEasyItem::SetFocused(bool focused) {
     if (!pane_ || focused == Focused()) return;
     pane_->selection_.SetFocus(focused ? index_ : -1);
-    pane_->selection_.SetAnchorRow(focused ? pane_->order_.RowOf(index_) : -1);
+    pane_->selection_.SetAnchor(focused ? index_ : -1);
     pane_->viewport()->update();
 }
 
@@ -137,6 +139,12 @@ TVirtualExplorerEasyListview::TVirtualExplorerEasyListview(QWidget* parent)
 }
 
 TVirtualExplorerEasyListview::~TVirtualExplorerEasyListview() {
+    // The editor is a child of the viewport and goes after this part of the pane: losing the focus
+    // then would commit the rename into a pane half gone.
+    if (editor_ != nullptr) {
+        editor_->removeEventFilter(this);
+        editor_->disconnect(this);
+    }
     RemoveFolderObserver(folderObserver_);
     if (pathBox_ && pathBox_->LinkedPane() == this) pathBox_->SetLinkedPane(nullptr);
     Model().OnChange = nullptr;
@@ -342,7 +350,7 @@ void TVirtualExplorerEasyListview::SelectRange(int fromRow, int toRow, bool keep
 void TVirtualExplorerEasyListview::SelectOnlyRow(int row) {
     selection_.SetFocus(order_.ModelIndexAt(row));
     SelectRange(row, row, false);
-    selection_.SetAnchorRow(row);
+    selection_.SetAnchor(order_.ModelIndexAt(row));
     EnsureRowVisible(row);
     NotifySelectionChanged();
 }

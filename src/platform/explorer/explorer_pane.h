@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -255,6 +256,8 @@ private:
     int FirstSearchMatch(const std::vector<int>& matches);
     void StartDrag();
     void ShowHeaderMenu(QPoint position);
+    // Over the renamed item's cell, wherever its row is now.
+    void PlaceEditor();
     void CommitEdit();
     void CancelEdit();
 
@@ -287,7 +290,7 @@ private:
     std::vector<char> selectionBeforeBand_;
 
     QLineEdit* editor_ = nullptr;
-    int editedIndex_ = -1;
+    std::optional<TNamespace> editedItem_;  // held by value: the listing may change under the editor
     QTimer* autoEdit_ = nullptr;
     QTimer* repaintLater_ = nullptr;
     bool pressOnSelectedItem_ = false;

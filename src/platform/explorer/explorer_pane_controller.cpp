@@ -84,19 +84,19 @@ void TVirtualExplorerEasyListview::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::RightButton) {
         if (!IsSelected(index)) {
             SelectRange(row, row, false);
-            selection_.SetAnchorRow(row);
+            selection_.SetAnchor(index);
             NotifySelectionChanged();
         }
-    } else if (shift && selection_.AnchorRow() >= 0) {
-        SelectRange(selection_.AnchorRow(), row, ctrl);
+    } else if (shift && selection_.Anchor() >= 0) {
+        SelectRange(order_.RowOf(selection_.Anchor()), row, ctrl);
         NotifySelectionChanged();
     } else if (ctrl) {
         SetSelectedIndex(index, !IsSelected(index));
-        selection_.SetAnchorRow(row);
+        selection_.SetAnchor(index);
         NotifySelectionChanged();
     } else if (!IsSelected(index) || selection_.Count() > 1) {
         SelectRange(row, row, false);
-        selection_.SetAnchorRow(row);
+        selection_.SetAnchor(index);
         NotifySelectionChanged();
     }
     viewport()->update();
@@ -215,12 +215,12 @@ void TVirtualExplorerEasyListview::MoveFocus(TPaneLayout::Step step, TShiftState
     if (row < 0) return;
     selection_.SetFocus(order_.ModelIndexAt(row));
     if (shift & ssShift) {
-        if (selection_.AnchorRow() < 0) selection_.SetAnchorRow(std::max(0, fromRow));
-        SelectRange(selection_.AnchorRow(), row, false);
+        if (selection_.Anchor() < 0) selection_.SetAnchor(order_.ModelIndexAt(std::max(0, fromRow)));
+        SelectRange(order_.RowOf(selection_.Anchor()), row, false);
         NotifySelectionChanged();
     } else if (!(shift & ssCtrl)) {
         SelectRange(row, row, false);
-        selection_.SetAnchorRow(row);
+        selection_.SetAnchor(order_.ModelIndexAt(row));
         NotifySelectionChanged();
     }
     EnsureRowVisible(row);

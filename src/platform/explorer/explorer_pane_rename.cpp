@@ -24,15 +24,11 @@ void TVirtualExplorerEasyListview::EditItem(TEasyItem item) {
     const TNamespace* target = ItemNamespace(item);
     if (target == nullptr || target->Kind() != ItemKind::File) return;
     CancelEdit();
-    const int row = order_.RowOf(item.Index());
-    EnsureRowVisible(row);
-    QRect rect = layout_.RowRect(row).translated(-ScrollOffset());
-    if (style_ == elsReport) rect.setWidth(header_->sectionSize(0));
-    editedIndex_ = item.Index();
+    EnsureRowVisible(order_.RowOf(item.Index()));
+    editedItem_ = *target;
     editor_ = new TInPlaceEditor(viewport());
     editor_->setText(QString::fromStdString(target->DisplayName()));
-    editor_->setGeometry(rect.left(), rect.bottom() - editor_->sizeHint().height() + 1, std::max(rect.width(), 120),
-                         editor_->sizeHint().height());
+    PlaceEditor();
     const QString name = editor_->text();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     editor_->setSelection(0, target->IsFolder() || dot <= 0 ? name.size() : dot);
@@ -40,6 +36,18 @@ void TVirtualExplorerEasyListview::EditItem(TEasyItem item) {
     editor_->installEventFilter(this);
     editor_->show();
     editor_->setFocus();
+}
+
+// Rows move when entries listed before the item come and go, and the editor moves with its item.
+// Once the item is no longer listed the editor stays where it was.
+void TVirtualExplorerEasyListview::PlaceEditor() {
+    if (editor_ == nullptr || !editedItem_) return;
+    const TEasyItem item = ItemForPath(editedItem_->ParsingName());
+    if (!item || item.Index() >= order_.RowCount()) return;  // gone, or still to join the order
+    QRect rect = layout_.RowRect(order_.RowOf(item.Index())).translated(-ScrollOffset());
+    if (style_ == elsReport) rect.setWidth(header_->sectionSize(0));
+    const int height = editor_->sizeHint().height();
+    editor_->setGeometry(rect.left(), rect.bottom() - height + 1, std::max(rect.width(), 120), height);
 }
 
 // Enter ends the rename here: the line edit would pass the key on to the pane, which would then
@@ -63,17 +71,18 @@ void TVirtualExplorerEasyListview::CancelEdit() {
     if (editor_ == nullptr) return;
     QLineEdit* editor = editor_;
     editor_ = nullptr;
-    editedIndex_ = -1;
+    editedItem_.reset();
     editor->hide();
     editor->deleteLater();
     setFocus();
 }
 
-// Renames on disk; an existing name is never replaced. The listing follows through the change
-// tracking (and at once here, for a pane without it).
+// Renames on disk the item the editor was opened for, however the listing changed meanwhile; an
+// existing name is never replaced, and an item gone meanwhile is reported as a rename that failed.
+// The listing follows through the change tracking (and at once here, for a pane without it).
 void TVirtualExplorerEasyListview::CommitEdit() {
-    if (editor_ == nullptr || editedIndex_ < 0 || editedIndex_ >= Model().Count()) return CancelEdit();
-    const TNamespace item = Model().At(editedIndex_);
+    if (editor_ == nullptr || !editedItem_) return;
+    const TNamespace item = *editedItem_;
     const std::string newName = editor_->text().toStdString();
     CancelEdit();
     if (newName == item.DisplayName()) return;

@@ -76,6 +76,7 @@ void TVirtualExplorerEasyListview::Relayout() {
     layout_.Arrange(static_cast<TEasyListStyle>(style_), CellSize(), groupHeader, viewport()->size(),
                     order_.RowCount(), groups);
     UpdateScrollBars();
+    PlaceEditor();
     // While a folder comes in the rows change many times a second; painting each change would
     // take the time the window needs to answer.
     if (Enumerating()) {

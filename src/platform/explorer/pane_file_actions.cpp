@@ -143,7 +143,11 @@ void TPaneFileActions::ShowItemMenu(QPoint screenPoint) {
     }
     if (items.empty()) return;
     const TNamespace first = *items.front();
-    const TEasyItem firstItem = pane_.FirstSelectedItem();
+    // The listing may change while the menu is open (entries come and go on disk), and an item's
+    // place in it would then name whatever moved up into it: the commands find the item again by
+    // its name, and do nothing once it is gone. The commands for all the selected items take the
+    // selection, which follows its items.
+    const std::string firstPath = first.ParsingName();
     bool allMovable = true;
     bool allOnDisk = true;
     for (const TNamespace* item : items) {
@@ -152,7 +156,9 @@ void TPaneFileActions::ShowItemMenu(QPoint screenPoint) {
     }
 
     QMenu menu(&pane_.Widget());
-    QAction* open = menu.addAction(QStringLiteral("Open"), [this, firstItem] { pane_.OpenItem(firstItem); });
+    QAction* open = menu.addAction(QStringLiteral("Open"), [this, firstPath] {
+        if (const TEasyItem item = pane_.ItemForPath(firstPath)) pane_.OpenItem(item);
+    });
     QFont bold = open->font();
     bold.setBold(true);
     open->setFont(bold);
@@ -171,8 +177,10 @@ void TPaneFileActions::ShowItemMenu(QPoint screenPoint) {
         ->setEnabled(allOnDisk);
     if (items.size() == 1 && first.IsFolder()) {
         const std::string folder = first.ParsingName();
-        menu.addAction(QStringLiteral("Paste"), [this, folder] { GuardedCall([&] { PasteInto(folder); }); })
-            ->setEnabled(allOnDisk && ClipboardHasFiles());
+        QAction* paste = menu.addAction(QStringLiteral("Paste"), [this, folder] {
+            if (pane_.ItemForPath(folder)) GuardedCall([&] { PasteInto(folder); });
+        });
+        paste->setEnabled(allOnDisk && ClipboardHasFiles());
     }
     menu.addSeparator();
     menu.addAction(QIcon::fromTheme(QStringLiteral("user-trash")), QStringLiteral("Move to Trash"),
@@ -182,8 +190,10 @@ void TPaneFileActions::ShowItemMenu(QPoint screenPoint) {
                    [this] { GuardedCall([this] { DeleteSelected(); }); })
         ->setEnabled(allMovable);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Rename"), [this, firstItem] { pane_.EditItem(firstItem); })
-        ->setEnabled(items.size() == 1 && allMovable);
+    QAction* rename = menu.addAction(QStringLiteral("Rename"), [this, firstPath] {
+        if (const TEasyItem item = pane_.ItemForPath(firstPath)) pane_.EditItem(item);
+    });
+    rename->setEnabled(items.size() == 1 && allMovable);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Properties"), [this, first] {
         GuardedCall([&] { ShowPropertiesDialog(first, pane_.Widget().window()); });
@@ -195,8 +205,9 @@ void TPaneFileActions::FillOpenWith(QMenu* menu, const std::string& file) const 
     const std::string mime =
         QMimeDatabase().mimeTypeForFile(QFile::decodeName(file.c_str())).name().toStdString();
     for (const DesktopEntry& application : ApplicationsForMimeType(mime)) {
-        menu->addAction(QIcon::fromTheme(Text(application.icon)), Text(application.name),
-                        [application, file] { GuardedCall([&] { Launch(application, {file}); }); });
+        menu->addAction(QIcon::fromTheme(Text(application.icon)), Text(application.name), [this, application, file] {
+            if (pane_.ItemForPath(file)) GuardedCall([&] { Launch(application, {file}); });
+        });
     }
     if (menu->isEmpty()) menu->addAction(QStringLiteral("No application for this type"))->setEnabled(false);
 }

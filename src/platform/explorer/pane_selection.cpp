@@ -5,6 +5,19 @@
 
 #include "platform/explorer/pane_order.h"
 
+namespace {
+
+// Where a model index lands once the items `removed` (ascending) left: earlier by as many as went
+// before it, or -1 when it went itself.
+int Follow(int index, const std::vector<int>& removed) {
+    if (index < 0) return -1;
+    const auto place = std::lower_bound(removed.begin(), removed.end(), index);
+    if (place != removed.end() && *place == index) return -1;
+    return index - static_cast<int>(place - removed.begin());
+}
+
+}  // namespace
+
 bool TPaneSelection::Set(int index, bool selected) {
     if (index < 0 || index >= static_cast<int>(selected_.size())) return false;
     char& flag = selected_[static_cast<std::size_t>(index)];
@@ -43,17 +56,15 @@ void TPaneSelection::Remove(const std::vector<int>& removed, int itemCount) {
     std::vector<char> kept;
     kept.reserve(static_cast<std::size_t>(itemCount));
     std::size_t next = 0;
-    int focusShift = 0;
     for (std::size_t i = 0; i < selected_.size(); ++i) {
         if (next < removed.size() && static_cast<std::size_t>(removed[next]) == i) {
             ++next;
-            if (static_cast<int>(i) < focus_) ++focusShift;
-            if (static_cast<int>(i) == focus_) focus_ = -1;
             continue;
         }
         kept.push_back(selected_[i]);
     }
-    if (focus_ >= 0) focus_ -= focusShift;
+    focus_ = Follow(focus_, removed);
+    anchor_ = Follow(anchor_, removed);
     selected_ = std::move(kept);
     count_ = static_cast<int>(std::count(selected_.begin(), selected_.end(), 1));
 }
@@ -62,9 +73,7 @@ void TPaneSelection::RemoveAll() {
     selected_.clear();
     count_ = 0;
     focus_ = -1;
+    anchor_ = -1;
 }
 
-void TPaneSelection::Reset() {
-    RemoveAll();
-    anchorRow_ = -1;
-}
+void TPaneSelection::Reset() { RemoveAll(); }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Which items of a pane are selected, which one has the focus, and the row Shift ranges start
+// Which items of a pane are selected, which one has the focus, and the one Shift ranges start
 // from. Flags by model index, so a selection survives re-sorting and filtering at one byte per
 // item; the count is kept beside them because the window asks for it after every change. Held
 // apart from the widget so that its rules (what a removal does to the focus, what a range keeps)
@@ -23,9 +23,10 @@ public:
     // The focused item's model index; -1 for none.
     int Focus() const { return focus_; }
     void SetFocus(int index) { focus_ = index; }
-    // A row; -1 for none.
-    int AnchorRow() const { return anchorRow_; }
-    void SetAnchorRow(int row) { anchorRow_ = row; }
+    // The model index Shift ranges start from; -1 for none. An item rather than a row, so that a
+    // range still starts where the user clicked after entries before it came or went.
+    int Anchor() const { return anchor_; }
+    void SetAnchor(int index) { anchor_ = index; }
 
     // True when the item's flag changed.
     bool Set(int index, bool selected);
@@ -40,9 +41,9 @@ public:
     // The model grew to `itemCount` items; the new ones are not selected.
     void Grow(int itemCount);
     // Items left the model (`removed` ascending): their flags go, the others close up, and the
-    // focus follows its item, or is lost with it.
+    // focus and the anchor follow their items, or are lost with them.
     void Remove(const std::vector<int>& removed, int itemCount);
-    // The model was emptied: nothing selected, nothing focused.
+    // The model was emptied: nothing selected, focused or anchored.
     void RemoveAll();
     // Another folder is shown: nothing selected, focused or anchored.
     void Reset();
@@ -50,6 +51,6 @@ public:
 private:
     std::vector<char> selected_;  // by model index
     int count_ = 0;
-    int focus_ = -1;      // model index
-    int anchorRow_ = -1;
+    int focus_ = -1;   // model index
+    int anchor_ = -1;  // model index
 };

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <unistd.h>
 
 #include "platform/framework/exceptions.h"
@@ -374,6 +375,24 @@ TEST_F(ExplorerPane, RenamesInPlaceWithoutReplacingAnything) {
     EXPECT_FALSE(pane.Editing());
     EXPECT_TRUE(Exists(folder / "b.txt"));
     SetMessageBoxResponder(nullptr);
+}
+
+// A pane that goes away while an item is being renamed (its window closed) renames nothing, and
+// the editor's end does not come back to it.
+TEST_F(ExplorerPane, APaneGoneWhileRenamingRenamesNothing) {
+    auto gone = std::make_unique<TVirtualExplorerEasyListview>();
+    gone->show();
+    int listed = 0;
+    gone->OnEnumFinished = [&](FolderBrowser*) { ++listed; };
+    gone->BrowseToPath(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return listed == 1; }));
+    gone->EditItem(gone->ItemForPath(folder / "a.txt"));
+    ASSERT_TRUE(gone->Editing());
+    gone->Editor()->setText("renamed.txt");
+    gone.reset();
+    ProcessEventsFor(50);
+    EXPECT_TRUE(Exists(folder / "a.txt"));
+    EXPECT_FALSE(Exists(folder / "renamed.txt"));
 }
 
 TEST_F(ExplorerPane, IncrementalSearchAsksTheProgramsComparator) {

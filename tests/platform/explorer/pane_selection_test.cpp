@@ -33,19 +33,32 @@ TEST(PaneSelection, CountsOnlyFlagsThatChange) {
     EXPECT_FALSE(selection.IsSelected(4));
 }
 
-TEST(PaneSelection, RemovedItemsTakeTheirFlagsAndTheFocusFollowsItsItem) {
+TEST(PaneSelection, RemovedItemsTakeTheirFlagsAndTheFocusAndAnchorFollowTheirItems) {
     TPaneSelection selection;
     selection.Grow(6);
     for (const int index : {1, 4, 5}) selection.Set(index, true);
     selection.SetFocus(4);
+    selection.SetAnchor(2);
     selection.Remove({0, 5}, 4);
     EXPECT_EQ(selection.Flags(), Flags({0, 3}, 4));
     EXPECT_EQ(selection.Count(), 2);
     EXPECT_EQ(selection.Focus(), 3);
+    EXPECT_EQ(selection.Anchor(), 1);
 
     selection.Remove({3}, 3);  // the focused item itself
     EXPECT_EQ(selection.Flags(), Flags({0}, 3));
     EXPECT_EQ(selection.Focus(), -1);
+    EXPECT_EQ(selection.Anchor(), 1);
+
+    selection.SetFocus(2);
+    selection.Remove({0, 1}, 1);  // the anchor's item: it is lost as the focus would be
+    EXPECT_EQ(selection.Focus(), 0);
+    EXPECT_EQ(selection.Anchor(), -1);
+
+    selection.SetAnchor(0);
+    selection.RemoveAll();
+    EXPECT_EQ(selection.Focus(), -1);
+    EXPECT_EQ(selection.Anchor(), -1);
 }
 
 TEST(PaneSelection, RowsAreSelectedThroughTheOrderEitherWayRound) {
@@ -80,12 +93,12 @@ TEST(PaneSelection, AnotherFolderForgetsSelectionFocusAndAnchor) {
     selection.Grow(2);
     selection.SelectAll();
     selection.SetFocus(1);
-    selection.SetAnchorRow(0);
+    selection.SetAnchor(0);
     selection.Reset();
     EXPECT_EQ(selection.Count(), 0);
     EXPECT_TRUE(selection.Flags().empty());
     EXPECT_EQ(selection.Focus(), -1);
-    EXPECT_EQ(selection.AnchorRow(), -1);
+    EXPECT_EQ(selection.Anchor(), -1);
 }
 
 }  // namespace
