@@ -74,6 +74,9 @@ bool Engine::MoveAcross(const std::string& source, const struct stat& info, int 
     }
     copied_.clear();
     relinked_.clear();
+    sourceRoot_ = source;
+    copyRoot_ = JoinPath(folderPath, name);
+    rootCopy_.reset();
     std::string made = name;
     if (replacing) {
         made = MakeTemporary(source, folder, folderPath, Style::AllOrNothing);
@@ -94,23 +97,52 @@ bool Engine::MoveAcross(const std::string& source, const struct stat& info, int 
         RemoveSilently(folder, made, JoinPath(folderPath, made));
         return false;
     }
+    StepDone(Step::CopyMade, source);
     if (replacing) {
         const bool mixedKinds = IsFolder(info) != existingIsFolder;
+        if (!TemporaryInPlace(source, folder, folderPath, made, name)) return false;
         if (!PutInPlace(folder, folderPath, made, name, mixedKinds)) {
             RemoveSilently(folder, made, JoinPath(folderPath, made));
             return false;
         }
     }
+    StepDone(Step::CopyPlaced, source);
     Removal removal;
     removal.onlyAsCopied = true;
-    removal.onFailure = [this, &source](const std::string& path, int error) {
+    removal.onFailure = [this, &source](const std::string& path, const std::string& reason) {
         outcome_.failures.push_back("\"" + source + "\" was copied but cannot be removed (\"" +
-                                    path + "\": " + ErrorText(error) + ")");
+                                    path + "\": " + reason + ")");
     };
     Remove(AT_FDCWD, source.c_str(), source, false, removal);
+    // What is not in place was reported, with its source kept.
+    const bool inPlace = rootCopy_ && CopyInPlace(copyRoot_, *rootCopy_);
     copied_.clear();
     relinked_.clear();
-    return true;
+    sourceRoot_.clear();
+    rootCopy_.reset();
+    return inPlace;
+}
+
+// Where the copy of a source item of the move in progress is to be found.
+std::string Engine::CopyPathOf(const std::string& sourcePath) const {
+    return copyRoot_ + sourcePath.substr(sourceRoot_.size());
+}
+
+// A copy made under a temporary name replaces the old item only while it is still the copy that
+// was written; whatever else took that name is neither put in place nor removed.
+bool Engine::TemporaryInPlace(const std::string& source, int folder,
+                              const std::string& folderPath, const std::string& made,
+                              const std::string& name) {
+    const std::string temporary = JoinPath(folderPath, made);
+    if (rootCopy_ && CopyInPlace(temporary, *rootCopy_)) return true;
+    FailBecause(source, "its copy \"" + temporary + "\" is gone or was changed, so \"" +
+                            JoinPath(folderPath, name) + "\" was not replaced");
+    struct stat now {};
+    if (rootCopy_ && ::fstatat(folder, made.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == rootCopy_->copyDevice && now.st_ino == rootCopy_->copyInode) {
+        RemoveSilently(folder, made, temporary);
+    }
+    return false;
 }
 
 }  // namespace fileops::detail
