@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -768,35 +769,37 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
         std::string when;  // the source item the step is about; empty: the first one
         Fault fault;
         std::string on;    // the item hurt, relative to the target or the source folder
+        std::string told;  // the source item whose copy the failure tells is gone or changed
     } cases[] = {
         {"move: a file's copy removed", Kind::Move, false, Step::FileCopied, "tree/sub/b.txt",
-         Fault::RemoveCopy, "tree/sub/b.txt"},
+         Fault::RemoveCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
         {"move: a file's copy replaced", Kind::Move, false, Step::FileCopied, "tree/sub/b.txt",
-         Fault::ReplaceCopy, "tree/sub/b.txt"},
+         Fault::ReplaceCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
         {"move: a file's copy cut short", Kind::Move, false, Step::FileCopied, "tree/a.txt",
-         Fault::CutCopyShort, "tree/a.txt"},
+         Fault::CutCopyShort, "tree/a.txt", "tree/a.txt"},
         {"move: a source file changed", Kind::Move, false, Step::FileCopied, "tree/a.txt",
-         Fault::ChangeSource, "tree/a.txt"},
+         Fault::ChangeSource, "tree/a.txt", ""},
         {"move: the copy of a folder removed", Kind::Move, false, Step::FolderCopied, "tree/sub",
-         Fault::RemoveCopy, "tree/sub"},
+         Fault::RemoveCopy, "tree/sub", "tree/sub"},
+        // What is copied after it goes into a folder that is gone, and fails.
         {"move: the whole copy removed while a file is copied", Kind::Move, false,
-         Step::FileCopied, "tree/a.txt", Fault::RemoveCopy, "tree"},
+         Step::FileCopied, "tree/a.txt", Fault::RemoveCopy, "tree", ""},
         {"move: the whole copy removed once made", Kind::Move, false, Step::CopyMade, "tree",
-         Fault::RemoveCopy, "tree"},
+         Fault::RemoveCopy, "tree", "tree"},
         {"move: the copy renamed away", Kind::Move, false, Step::CopyPlaced, "tree",
-         Fault::RenameCopyAway, "tree"},
+         Fault::RenameCopyAway, "tree", "tree"},
         {"move: the copy's file system unmounted", Kind::Move, false, Step::CopyMade, "tree",
-         Fault::Unmount, ""},
-        {"move: the disk full", Kind::Move, false, Step::FileCopied, "", Fault::FillDisk, ""},
+         Fault::Unmount, "", "tree"},
+        {"move: the disk full", Kind::Move, false, Step::FileCopied, "", Fault::FillDisk, "", ""},
         {"move replacing: the temporary copy removed", Kind::Move, true, Step::CopyMade,
-         "file.txt", Fault::RemoveCopy, ""},
+         "file.txt", Fault::RemoveCopy, "", "file.txt"},
         {"move replacing: the temporary copy replaced", Kind::Move, true, Step::CopyMade,
-         "file.txt", Fault::ReplaceCopy, ""},
+         "file.txt", Fault::ReplaceCopy, "", "file.txt"},
         {"move replacing: the placed copy removed", Kind::Move, true, Step::CopyPlaced,
-         "file.txt", Fault::RemoveCopy, "file.txt"},
+         "file.txt", Fault::RemoveCopy, "file.txt", "file.txt"},
         {"copy replacing: the temporary copy replaced", Kind::Copy, true, Step::CopyMade,
-         "file.txt", Fault::ReplaceCopy, ""},
-        {"copy: the disk full", Kind::Copy, false, Step::FileCopied, "", Fault::FillDisk, ""},
+         "file.txt", Fault::ReplaceCopy, "", "file.txt"},
+        {"copy: the disk full", Kind::Copy, false, Step::FileCopied, "", Fault::FillDisk, "", ""},
     };
     answer = ConflictAnswer{ConflictChoice::Replace, true};
     for (const auto& c : cases) {
@@ -853,6 +856,17 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
         }
         if (!copyWhole) {
             EXPECT_FALSE(outcome.failures.empty());
+        }
+        if (!c.told.empty()) {
+            const std::string told = std::string("Cannot ") + (c.kind == Kind::Move ? "move" : "copy") +
+                                     " \"" + from + "/" + c.told + "\": its copy \"";
+            EXPECT_TRUE(std::any_of(outcome.failures.begin(), outcome.failures.end(),
+                                    [&](const std::string& failure) {
+                                        return failure.starts_with(told) &&
+                                               failure.find("\" is gone or was changed, so ") !=
+                                                   std::string::npos;
+                                    }))
+                << testing::PrintToString(outcome.failures);
         }
         if (c.replacing && c.step == Step::CopyMade) {
             // The old file gives way to the whole new one only.
@@ -1191,29 +1205,36 @@ TEST_F(FileOperation, DeleteRemovesLinksWithoutFollowingThemAndOpensReadOnlyFold
     EXPECT_EQ(TakeSnapshot(root / "outside"), outside);
 }
 
-// As "rm --one-file-system": a file system mounted inside a folder is not emptied with it.
-TEST_F(FileOperation, DeleteAndTrashLeaveAFileSystemMountedInsideTheFolder) {
+// As "rm --one-file-system": a file system mounted inside a folder, or another folder bound
+// there, is not emptied with it.
+TEST_F(FileOperation, DeleteAndTrashLeaveWhatIsMountedInsideTheFolder) {
     for (const Kind kind : {Kind::Delete, Kind::Trash}) {
         SCOPED_TRACE(kind == Kind::Delete ? "delete" : "trash");
         MakeFolders(root / "victim/own");
         WriteTextFile(root / "victim/own/file.txt", "own");
+        MakeFolders(root / "elsewhere");
+        WriteTextFile(root / "elsewhere/bound.txt", "bound");
         OtherFileSystem mounted(root / "victim/m", root.Path());
-        if (!mounted.Mounted()) GTEST_SKIP() << kNeedsMounts;
+        const BindMount bound(root / "elsewhere", root / "victim/b");
+        if (!mounted.Mounted() || !bound.Mounted()) GTEST_SKIP() << kNeedsMounts;
         MakeFolders(root / "victim/m/sub");
         WriteTextFile(root / "victim/m/precious.txt", "precious");
         WriteTextFile(root / "victim/m/sub/x.txt", "x");
         const Snapshot inside = TakeSnapshot(root / "victim/m");
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
 
-        const fileops::Outcome outcome = Run(kind, {root / "victim"}, "");
+        fileops::Outcome outcome = Run(kind, {root / "victim"}, "");
         unsetenv("XDG_DATA_HOME");
 
         EXPECT_EQ(TakeSnapshot(root / "victim/m"), inside);
+        EXPECT_EQ(ReadTextFile(root / "elsewhere/bound.txt"), "bound");
         if (kind == Kind::Delete) {
-            EXPECT_EQ(outcome.failures, std::vector<std::string>{
-                "Cannot delete \"" + root / "victim/m" +
-                "\": another file system is mounted there, so it was left"});
-            EXPECT_EQ(NamesIn(root / "victim"), std::vector<std::string>{"m"});
+            std::sort(outcome.failures.begin(), outcome.failures.end());
+            const std::string left = "\": another file system is mounted there, so it was left";
+            EXPECT_EQ(outcome.failures, (std::vector<std::string>{
+                "Cannot delete \"" + root / "victim/b" + left,
+                "Cannot delete \"" + root / "victim/m" + left}));
+            EXPECT_EQ(NamesIn(root / "victim"), (std::vector<std::string>{"b", "m"}));
         } else {
             EXPECT_EQ(outcome.failures, std::vector<std::string>{
                 "\"" + root / "victim" + "\" cannot be moved to the trash: another file system "
