@@ -65,14 +65,16 @@ bool Engine::Replace(const std::string& source, const struct stat& info, int fol
         if (renamed) return *renamed;
         return MoveAcross(source, info, folder, folderPath, name, true, IsFolder(existing));
     }
+    copied_.clear();
     sourceRoot_ = source;
     rootCopy_.reset();
     const std::string made = MakeTemporary(source, folder, folderPath, Style::AllOrNothing);
     if (made.empty()) return false;
     StepDone(Step::CopyMade, source);
-    if (request_.kind != Kind::Link && !TemporaryInPlace(source, folder, folderPath, made, name)) {
-        return false;
-    }
+    const bool inPlace = request_.kind == Kind::Link ||
+                         TemporaryInPlace(source, folder, folderPath, made, name);
+    copied_.clear();
+    if (!inPlace) return false;
     if (!PutInPlace(folder, folderPath, made, name, mixedKinds)) {
         RemoveSilently(folder, made, JoinPath(folderPath, made));
         return false;

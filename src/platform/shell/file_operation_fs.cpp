@@ -93,7 +93,7 @@ bool CopyInPlace(const std::string& path, const Stamp& stamp) {
     struct stat now {};
     return ::lstat(path.c_str(), &now) == 0 && now.st_dev == stamp.copyDevice &&
            now.st_ino == stamp.copyInode && IsFolder(now) == stamp.folder &&
-           (stamp.folder || now.st_size == stamp.size);
+           (stamp.folder || now.st_size == stamp.copySize);
 }
 
 bool IsItemPath(const std::string& path) {

@@ -152,7 +152,7 @@ bool Engine::AsCopied(const std::string& path, const struct stat& info, const Re
                           "earlier one");
         return false;
     }
-    const std::string copy = CopyPathOf(path);
+    const std::string copy = CopyPathOf(path, copyRoot_);
     if (!CopyInPlace(copy, stamp)) {
         FailBecause(path, "its copy \"" + copy + "\" is gone or was changed, so it was kept");
         return false;

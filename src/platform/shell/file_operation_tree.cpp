@@ -38,7 +38,7 @@ Placed Engine::CopyNonFolder(int sourceFolder, const char* sourceName,
 void Engine::Record(const std::string& sourcePath, const struct stat& info,
                     const struct stat& copy) {
     if (sourcePath == sourceRoot_) rootCopy_ = Stamp::Of(info, copy);
-    if (request_.kind == Kind::Move) copied_[sourcePath] = Stamp::Of(info, copy);
+    copied_[sourcePath] = Stamp::Of(info, copy);
 }
 
 // Walks the tree with a stack of its own rather than by recursion, so that no depth can use up

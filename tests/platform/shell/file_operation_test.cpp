@@ -756,50 +756,73 @@ void FillDisk(const std::string& folder) {
 }
 
 // Whatever happens to the copy while it is made, nothing is lost: each item is whole in the
-// target or still whole at its source, and a copy that is not whole is reported.
+// target or still whole at its source, a copy that is not whole is reported, and only what is
+// there is listed as made.
 TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
     using fileops::Step;
     enum class Fault { RemoveCopy, ReplaceCopy, CutCopyShort, RenameCopyAway, ChangeSource,
                        Unmount, FillDisk };
+    // The source item, and the old file of its name the target holds, if any.
+    enum class Setup { Tree, FileOverOldFile, TreeOverOldFile };
     const struct {
         const char* what;
         Kind kind;
-        bool replacing;   // the source is file.txt and the target holds an old file.txt
+        Setup setup;
         Step step;
         std::string when;  // the source item the step is about; empty: the first one
         Fault fault;
-        std::string on;    // the item hurt, relative to the target or the source folder
+        std::string on;    // the item hurt, relative to the target (a tree replacing a file: to
+                           // its temporary copy; empty: that copy) or to the source folder
         std::string told;  // the source item whose copy the failure tells is gone or changed
     } cases[] = {
-        {"move: a file's copy removed", Kind::Move, false, Step::FileCopied, "tree/sub/b.txt",
-         Fault::RemoveCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
-        {"move: a file's copy replaced", Kind::Move, false, Step::FileCopied, "tree/sub/b.txt",
-         Fault::ReplaceCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
-        {"move: a file's copy cut short", Kind::Move, false, Step::FileCopied, "tree/a.txt",
+        {"move: a file's copy removed", Kind::Move, Setup::Tree, Step::FileCopied,
+         "tree/sub/b.txt", Fault::RemoveCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
+        {"move: a file's copy replaced", Kind::Move, Setup::Tree, Step::FileCopied,
+         "tree/sub/b.txt", Fault::ReplaceCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
+        {"move: a file's copy cut short", Kind::Move, Setup::Tree, Step::FileCopied, "tree/a.txt",
          Fault::CutCopyShort, "tree/a.txt", "tree/a.txt"},
-        {"move: a source file changed", Kind::Move, false, Step::FileCopied, "tree/a.txt",
+        {"move: a source file changed", Kind::Move, Setup::Tree, Step::FileCopied, "tree/a.txt",
          Fault::ChangeSource, "tree/a.txt", ""},
-        {"move: the copy of a folder removed", Kind::Move, false, Step::FolderCopied, "tree/sub",
-         Fault::RemoveCopy, "tree/sub", "tree/sub"},
+        {"move: the copy of a folder removed", Kind::Move, Setup::Tree, Step::FolderCopied,
+         "tree/sub", Fault::RemoveCopy, "tree/sub", "tree/sub"},
         // What is copied after it goes into a folder that is gone, and fails.
-        {"move: the whole copy removed while a file is copied", Kind::Move, false,
+        {"move: the whole copy removed while a file is copied", Kind::Move, Setup::Tree,
          Step::FileCopied, "tree/a.txt", Fault::RemoveCopy, "tree", ""},
-        {"move: the whole copy removed once made", Kind::Move, false, Step::CopyMade, "tree",
-         Fault::RemoveCopy, "tree", "tree"},
-        {"move: the copy renamed away", Kind::Move, false, Step::CopyPlaced, "tree",
+        {"move: the whole copy removed once made", Kind::Move, Setup::Tree, Step::CopyMade,
+         "tree", Fault::RemoveCopy, "tree", "tree"},
+        {"move: the copy renamed away", Kind::Move, Setup::Tree, Step::CopyPlaced, "tree",
          Fault::RenameCopyAway, "tree", "tree"},
-        {"move: the copy's file system unmounted", Kind::Move, false, Step::CopyMade, "tree",
-         Fault::Unmount, "", "tree"},
-        {"move: the disk full", Kind::Move, false, Step::FileCopied, "", Fault::FillDisk, "", ""},
-        {"move replacing: the temporary copy removed", Kind::Move, true, Step::CopyMade,
-         "file.txt", Fault::RemoveCopy, "", "file.txt"},
-        {"move replacing: the temporary copy replaced", Kind::Move, true, Step::CopyMade,
-         "file.txt", Fault::ReplaceCopy, "", "file.txt"},
-        {"move replacing: the placed copy removed", Kind::Move, true, Step::CopyPlaced,
-         "file.txt", Fault::RemoveCopy, "file.txt", "file.txt"},
-        {"copy replacing: the temporary copy replaced", Kind::Copy, true, Step::CopyMade,
-         "file.txt", Fault::ReplaceCopy, "", "file.txt"},
-        {"copy: the disk full", Kind::Copy, false, Step::FileCopied, "", Fault::FillDisk, "", ""},
+        {"move: the copy's file system unmounted", Kind::Move, Setup::Tree, Step::CopyMade,
+         "tree", Fault::Unmount, "", "tree"},
+        {"move: the disk full", Kind::Move, Setup::Tree, Step::FileCopied, "", Fault::FillDisk,
+         "", ""},
+        {"move replacing: the temporary copy removed", Kind::Move, Setup::FileOverOldFile,
+         Step::CopyMade, "file.txt", Fault::RemoveCopy, "", "file.txt"},
+        {"move replacing: the temporary copy replaced", Kind::Move, Setup::FileOverOldFile,
+         Step::CopyMade, "file.txt", Fault::ReplaceCopy, "", "file.txt"},
+        {"move replacing: the placed copy removed", Kind::Move, Setup::FileOverOldFile,
+         Step::CopyPlaced, "file.txt", Fault::RemoveCopy, "file.txt", "file.txt"},
+        {"copy replacing: the temporary copy replaced", Kind::Copy, Setup::FileOverOldFile,
+         Step::CopyMade, "file.txt", Fault::ReplaceCopy, "", "file.txt"},
+        {"copy replacing: a file inside the temporary copy removed", Kind::Copy,
+         Setup::TreeOverOldFile, Step::FileCopied, "tree/sub/b.txt", Fault::RemoveCopy,
+         "sub/b.txt", "tree/sub/b.txt"},
+        {"copy: the disk full", Kind::Copy, Setup::Tree, Step::FileCopied, "", Fault::FillDisk,
+         "", ""},
+        {"copy: a file's copy removed", Kind::Copy, Setup::Tree, Step::FileCopied,
+         "tree/sub/b.txt", Fault::RemoveCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
+        {"copy: a file's copy replaced", Kind::Copy, Setup::Tree, Step::FileCopied,
+         "tree/sub/b.txt", Fault::ReplaceCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
+        {"copy: a file's copy cut short", Kind::Copy, Setup::Tree, Step::FileCopied, "tree/a.txt",
+         Fault::CutCopyShort, "tree/a.txt", "tree/a.txt"},
+        {"copy: the copy of a folder removed", Kind::Copy, Setup::Tree, Step::FolderCopied,
+         "tree/sub", Fault::RemoveCopy, "tree/sub", "tree/sub"},
+        {"copy: the whole copy removed while a file is copied", Kind::Copy, Setup::Tree,
+         Step::FileCopied, "tree/a.txt", Fault::RemoveCopy, "tree", "tree"},
+        {"copy: the copy renamed away", Kind::Copy, Setup::Tree, Step::FolderCopied, "tree",
+         Fault::RenameCopyAway, "tree", "tree"},
+        {"copy: the copy's file system unmounted", Kind::Copy, Setup::Tree, Step::FolderCopied,
+         "tree", Fault::Unmount, "", "tree"},
     };
     answer = ConflictAnswer{ConflictChoice::Replace, true};
     for (const auto& c : cases) {
@@ -814,10 +837,9 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
         const std::string into = other.Path();
         std::string item = "tree";
         MakeFolders(from);
-        if (c.replacing) {
+        if (c.setup == Setup::FileOverOldFile) {
             item = "file.txt";
             WriteTextFile(from + "/file.txt", "new");
-            WriteTextFile(into + "/file.txt", "old");
         } else {
             MakeFolders(from + "/tree/sub");
             WriteTextFile(from + "/tree/a.txt", "a");
@@ -825,9 +847,13 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
             WriteTextFile(from + "/tree/sub/c.txt", "c");
             WriteTextFile(from + "/tree/z.txt", "z");
         }
+        if (c.setup != Setup::Tree) WriteTextFile(into + "/" + item, "old");
         Snapshot before = TakeSnapshot(from);
         const FaultAtStep fault(c.step, c.when.empty() ? "" : from + "/" + c.when, [&] {
-            const std::string copy = c.on.empty() ? TemporaryIn(into) : into + "/" + c.on;
+            const std::string copy = c.on.empty() ? TemporaryIn(into)
+                                     : c.setup == Setup::TreeOverOldFile
+                                         ? TemporaryIn(into) + "/" + c.on
+                                         : into + "/" + c.on;
             switch (c.fault) {
                 case Fault::RemoveCopy: std::filesystem::remove_all(copy); break;
                 case Fault::ReplaceCopy: ReplaceWithOtherFile(copy); break;
@@ -857,18 +883,29 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
         if (!copyWhole) {
             EXPECT_FALSE(outcome.failures.empty());
         }
+        for (const std::string& made : outcome.made) {
+            EXPECT_TRUE(Exists(made)) << made;
+        }
         if (!c.told.empty()) {
             const std::string told = std::string("Cannot ") + (c.kind == Kind::Move ? "move" : "copy") +
                                      " \"" + from + "/" + c.told + "\": its copy \"";
+            // Only a move or a replacing copy has something that follows from it.
+            const std::string gone = c.kind == Kind::Copy && c.setup == Setup::Tree
+                                         ? "\" is gone or was changed after it was made"
+                                         : "\" is gone or was changed, so ";
             EXPECT_TRUE(std::any_of(outcome.failures.begin(), outcome.failures.end(),
                                     [&](const std::string& failure) {
                                         return failure.starts_with(told) &&
-                                               failure.find("\" is gone or was changed, so ") !=
-                                                   std::string::npos;
+                                               failure.find(gone) != std::string::npos;
                                     }))
                 << testing::PrintToString(outcome.failures);
         }
-        if (c.replacing && c.step == Step::CopyMade) {
+        if (c.setup == Setup::TreeOverOldFile && !copyWhole) {
+            // The old file gives way to a whole new folder only.
+            const std::string now = copied.count(item) ? copied.at(item) : "nothing";
+            EXPECT_TRUE(now.ends_with(" old")) << now;
+        }
+        if (c.setup == Setup::FileOverOldFile && c.step == Step::CopyMade) {
             // The old file gives way to the whole new one only.
             const std::string now = copied.count("file.txt") ? copied.at("file.txt") : "nothing";
             EXPECT_TRUE(now.ends_with(" old") || now.ends_with(" new")) << now;
