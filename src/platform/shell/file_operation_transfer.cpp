@@ -78,8 +78,8 @@ Placed Engine::CopyNew(const std::string& source, int folder, const std::string&
 }
 
 // Whether each item the copy in progress wrote is still in place under `copyRoot`, one lstat
-// each: Whole when all are, Partly when only the top one is, Not when it is not. Of the items
-// gone or changed, the topmost are reported, with `consequence` after.
+// each: Whole when all are, Partly when the top one is but not all inside it, Not when the top
+// one is not. Of the items gone or changed, the topmost are reported, with `consequence` after.
 Placed Engine::CopiesInPlace(const std::string& copyRoot, const std::string& consequence) {
     Placed found = Placed::Whole;
     // Below a folder whose copy is gone lies nothing else to tell. By path, a folder comes
