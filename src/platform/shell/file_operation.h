@@ -57,6 +57,7 @@ struct Callbacks {
 // item leaves its source whole and its partial copy removed, and the other items go on. A move
 // between file systems removes a source item only while it is the same item, unchanged since it
 // was copied, and its copy is still in place under its name; any other stays and is reported.
+// A copy that is gone or changed by the end of its item is reported, not listed as made.
 // Delete leaves a folder where another file system is mounted, and takes the record of an item
 // of a trash along with it.
 Outcome Run(const Request& request, const Callbacks& callbacks);
