@@ -9,6 +9,19 @@ namespace fileops {
 
 namespace detail {
 
+namespace {
+
+std::function<void(Step, const std::string&)>& StepHook() {
+    static std::function<void(Step, const std::string&)> hook;
+    return hook;
+}
+
+}  // namespace
+
+void StepDone(Step step, const std::string& source) {
+    if (StepHook()) StepHook()(step, source);
+}
+
 // ---- progress -------------------------------------------------------------------------------
 
 bool Engine::Cancelled() {
@@ -154,6 +167,10 @@ Outcome Engine::Run() {
 }
 
 }  // namespace detail
+
+void SetStepHookForTests(std::function<void(Step, const std::string& source)> hook) {
+    detail::StepHook() = std::move(hook);
+}
 
 Outcome Run(const Request& request, const Callbacks& callbacks) {
     return detail::Engine(request, callbacks).Run();

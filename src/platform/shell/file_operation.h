@@ -56,7 +56,10 @@ struct Callbacks {
 // Runs the whole operation on the calling thread. Nothing at a source is ever lost: a failed
 // item leaves its source whole and its partial copy removed, and the other items go on. A move
 // between file systems removes a source item only while it is the same item, unchanged since it
-// was copied; one that changed, or appeared, stays and is reported.
+// was copied, and its copy is still in place under its name; any other stays and is reported.
+// A copy that is gone or changed by the end of its item is reported, not listed as made.
+// Delete leaves a folder where another file system is mounted, and takes the record of an item
+// of a trash along with it.
 Outcome Run(const Request& request, const Callbacks& callbacks);
 
 // A name not yet taken in the folder: "a.txt" gives "a (2).txt", then "a (3).txt"; folders and

@@ -48,11 +48,13 @@ Placed Engine::CopyFile(int sourceFolder, const char* sourceName, const std::str
     int error = CopyBytes(in.Get(), out.Get(), info, copied);
     // A move gives up its source afterwards, so the copy must hold all of it.
     const bool changed = error == 0 && request_.kind == Kind::Move && !SameSize(in.Get(), info, copied);
+    struct stat copy {};
     if (error == 0 && !changed) {
         if ((mode & ~umask_) != mode) ::fchmod(out.Get(), mode);
         const struct timespec times[2] = {info.st_atim, info.st_mtim};
         ::futimens(out.Get(), times);
-        if (!out.Close()) error = errno;
+        if (::fstat(out.Get(), &copy) != 0) error = errno;
+        if (!out.Close() && error == 0) error = errno;
     }
     if (error != 0 || changed) {
         out.Close();
@@ -65,7 +67,8 @@ Placed Engine::CopyFile(int sourceFolder, const char* sourceName, const std::str
         return Placed::Not;
     }
     // As it was before it was read: a change during the copy must keep the source too.
-    Record(sourcePath, info);
+    Record(sourcePath, info, copy);
+    StepDone(Step::FileCopied, sourcePath);
     ItemDone();
     return Placed::Whole;
 }

@@ -65,8 +65,16 @@ bool Engine::Replace(const std::string& source, const struct stat& info, int fol
         if (renamed) return *renamed;
         return MoveAcross(source, info, folder, folderPath, name, true, IsFolder(existing));
     }
+    copied_.clear();
+    sourceRoot_ = source;
+    rootCopy_.reset();
     const std::string made = MakeTemporary(source, folder, folderPath, Style::AllOrNothing);
     if (made.empty()) return false;
+    StepDone(Step::CopyMade, source);
+    const bool inPlace = request_.kind == Kind::Link ||
+                         TemporaryInPlace(source, folder, folderPath, made, name);
+    copied_.clear();
+    if (!inPlace) return false;
     if (!PutInPlace(folder, folderPath, made, name, mixedKinds)) {
         RemoveSilently(folder, made, JoinPath(folderPath, made));
         return false;
@@ -205,9 +213,8 @@ bool Engine::PutInPlace(int folder, const std::string& folderPath, const std::st
         }
     }
     Removal removal;
-    removal.onFailure = [this, &target](const std::string&, int error) {
-        outcome_.failures.push_back("The replaced \"" + target +
-                                    "\" cannot be removed: " + ErrorText(error));
+    removal.onFailure = [this, &target](const std::string&, const std::string& reason) {
+        outcome_.failures.push_back("The replaced \"" + target + "\" cannot be removed: " + reason);
     };
     Remove(folder, old.c_str(), JoinPath(folderPath, old), false, removal);
     return true;

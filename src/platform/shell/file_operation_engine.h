@@ -19,6 +19,7 @@
 
 #include "platform/framework/file_descriptor.h"
 #include "platform/shell/file_operation.h"
+#include "platform/shell/file_operation_steps.h"
 #include "platform/shell/folder_chain.h"
 
 namespace fileops::detail {
@@ -46,18 +47,29 @@ bool IsFolder(const struct stat& info);
 bool SameItem(const struct stat& a, const struct stat& b);
 bool SameTime(const struct timespec& a, const struct timespec& b);
 
-// What an item of a move was when it was copied; the source is removed only while it still is.
+// What an item was when it was copied, and which item its copy is; a move removes the source
+// only while it is still the same, and its copy still in place; a copy is done only while that
+// copy is in place.
 struct Stamp {
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
     struct timespec modified {}, changed {};
     bool folder = false;
+    dev_t copyDevice = 0;
+    ino_t copyInode = 0;
+    off_t copySize = 0;  // as written; a move's copy has its source's size
 
-    static Stamp Of(const struct stat& info) {
-        return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, IsFolder(info)};
+    static Stamp Of(const struct stat& info, const struct stat& copy) {
+        return {info.st_dev, info.st_ino, info.st_size, info.st_mtim, info.st_ctim, IsFolder(info),
+                copy.st_dev, copy.st_ino, copy.st_size};
     }
 };
+
+// Whether the path still names the copy that was written, whole: the same item, of the size it
+// was written with. A copy removed, replaced or cut short meanwhile (or its file system
+// unmounted) is no longer reached by its name, whatever our descriptors still write to.
+bool CopyInPlace(const std::string& path, const Stamp& stamp);
 
 // One folder of a tree walk: what it holds and how far the walk got.
 struct Level {
@@ -68,6 +80,9 @@ struct Level {
     struct stat info {};
     bool whole = true;
 };
+
+// Tells the tests' hook, when there is one, that the step is done.
+void StepDone(Step step, const std::string& source);
 
 int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* to);
 
@@ -106,6 +121,9 @@ private:
 
     // Copy, move and link.
     void TransferTopLevel(const std::string& rawSource);
+    Placed CopyNew(const std::string& source, int folder, const std::string& folderPath,
+                   const std::string& name);
+    Placed CopiesInPlace(const std::string& copyRoot, const std::string& consequence);
     bool Transfer(const std::string& source, const struct stat& info, int folder,
                   const std::string& folderPath, std::string& name, bool keepBothAtOnce);
     ConflictAnswer Resolve(const std::string& source, const struct stat& info,
@@ -151,7 +169,10 @@ private:
     int CopyRange(int in, int out, std::uint64_t length, std::uint64_t& copied);
     static bool SameSize(int in, const struct stat& before, std::uint64_t copied);
     ssize_t ReadWriteChunk(int in, int out, std::uint64_t most);
-    void Record(const std::string& sourcePath, const struct stat& info);
+    void Record(const std::string& sourcePath, const struct stat& info, const struct stat& copy);
+    std::string CopyPathOf(const std::string& sourcePath, const std::string& copyRoot) const;
+    bool TemporaryInPlace(const std::string& source, int folder, const std::string& folderPath,
+                          const std::string& made, const std::string& name);
     mode_t CopyMode(mode_t source) const { return source & 0777 & ~(umask_ & 0022); }
 
     // Removing.
@@ -160,7 +181,7 @@ private:
         bool countProgress = false;
         // Only what this move copied, as it was then; anything changed or new since is kept.
         bool onlyAsCopied = false;
-        std::function<void(const std::string& path, int error)> onFailure;
+        std::function<void(const std::string& path, const std::string& reason)> onFailure;
     };
     bool Remove(int parent, const char* name, const std::string& path, bool insideTree,
                 const Removal& how);
@@ -170,6 +191,8 @@ private:
     bool RemoveEntry(int parent, const char* name, const std::string& path,
                      const struct stat& info, bool insideTree, const Removal& how);
     bool AsCopied(const std::string& path, const struct stat& info, const Removal& how);
+    bool Mounted(int parent, const char* name, const std::string& path, const struct stat& info,
+                 dev_t parentDevice, const Removal& how);
     bool RemoveSilently(int parent, const std::string& name, const std::string& path);
     void DeleteTopLevel(const std::string& rawSource);
     void TrashTopLevel(const std::string& rawSource);
@@ -187,8 +210,11 @@ private:
     FileDescriptor target_;
     std::string targetPath_;
     struct stat targetInfo_ {};
-    // What the move in progress copied, by source path.
+    // What the copy or move in progress wrote, by source path.
     std::map<std::string, Stamp> copied_;
+    // The item being moved or copied to replace another, and where its copy is to stay.
+    std::string sourceRoot_, copyRoot_;
+    std::optional<Stamp> rootCopy_;
     // Change times that removing one of several hard links of a copied file gave the others.
     std::map<std::pair<dev_t, ino_t>, struct timespec> relinked_;
     std::uint64_t skipped_ = 0;

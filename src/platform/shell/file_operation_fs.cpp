@@ -89,6 +89,13 @@ int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* 
     return ::renameat(fromFolder, from, toFolder, to);
 }
 
+bool CopyInPlace(const std::string& path, const Stamp& stamp) {
+    struct stat now {};
+    return ::lstat(path.c_str(), &now) == 0 && now.st_dev == stamp.copyDevice &&
+           now.st_ino == stamp.copyInode && IsFolder(now) == stamp.folder &&
+           (stamp.folder || now.st_size == stamp.copySize);
+}
+
 bool IsItemPath(const std::string& path) {
     const std::string name = BaseName(path);
     return !path.empty() && path[0] == '/' && !name.empty() && name != "." && name != "..";

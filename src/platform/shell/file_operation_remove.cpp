@@ -17,7 +17,7 @@ bool Engine::Remove(int parent, const char* name, const std::string& path, bool 
     struct stat info {};
     if (::fstatat(parent, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
         if (errno == ENOENT) return true;
-        how.onFailure(path, errno);
+        how.onFailure(path, ErrorText(errno));
         return false;
     }
     if (!AsCopied(path, info, how)) return false;
@@ -34,12 +34,14 @@ bool Engine::Remove(int parent, const char* name, const std::string& path, bool 
             struct stat childInfo {};
             if (::fstatat(chain.Deepest(), child.c_str(), &childInfo, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno != ENOENT) {
-                    how.onFailure(childPath, errno);
+                    how.onFailure(childPath, ErrorText(errno));
                     level.whole = false;
                 }
                 continue;
             }
-            if (!AsCopied(childPath, childInfo, how)) {
+            if (!AsCopied(childPath, childInfo, how) ||
+                Mounted(chain.Deepest(), child.c_str(), childPath, childInfo,
+                        chain.DeepestInfo().st_dev, how)) {
                 level.whole = false;
             } else if (IsFolder(childInfo)) {
                 // On success the folder is entered and its entries come next.
@@ -54,7 +56,7 @@ bool Engine::Remove(int parent, const char* name, const std::string& path, bool 
         const Level done = std::move(level);
         levels.pop_back();
         if (!chain.Leave()) {
-            how.onFailure(levels.empty() ? path : levels.back().path, ESTALE);
+            how.onFailure(levels.empty() ? path : levels.back().path, ErrorText(ESTALE));
             return false;
         }
         if (levels.empty()) {
@@ -86,7 +88,7 @@ bool Engine::OpenForRemoval(int parent, const std::string& name, const std::stri
         if (error != 0) chain.Leave();
     }
     if (error != 0) {
-        how.onFailure(path, error);
+        how.onFailure(path, ErrorText(error));
         return false;
     }
     level.path = path;
@@ -115,7 +117,7 @@ bool Engine::RemoveEntry(int parent, const char* name, const std::string& path,
         }
     }
     if (!removed) {
-        how.onFailure(path, errno);
+        how.onFailure(path, ErrorText(errno));
         return false;
     }
     struct stat after {};
@@ -148,14 +150,35 @@ bool Engine::AsCopied(const std::string& path, const struct stat& info, const Re
     if (!same) {
         FailBecause(path, "it changed after it was copied, so it was kept and the moved copy is the "
                           "earlier one");
+        return false;
     }
-    return same;
+    const std::string copy = CopyPathOf(path, copyRoot_);
+    if (!CopyInPlace(copy, stamp)) {
+        FailBecause(path, "its copy \"" + copy + "\" is gone or was changed, so it was kept");
+        return false;
+    }
+    return true;
+}
+
+// As "rm --one-file-system": a folder where another file system is mounted (or another part of
+// one, by a bind mount) is left, with all it holds.
+bool Engine::Mounted(int parent, const char* name, const std::string& path,
+                     const struct stat& info, dev_t parentDevice, const Removal& how) {
+    if (!IsFolder(info)) return false;
+    bool mounted = info.st_dev != parentDevice;
+    struct statx extra {};
+    if (!mounted && ::statx(parent, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &extra) == 0 &&
+        (extra.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+        mounted = (extra.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    }
+    if (mounted) how.onFailure(path, "another file system is mounted there, so it was left");
+    return mounted;
 }
 
 // Takes away what this operation made itself; its failures matter less than the first one.
 bool Engine::RemoveSilently(int parent, const std::string& name, const std::string& path) {
     Removal removal;
-    removal.onFailure = [](const std::string&, int) {};
+    removal.onFailure = [](const std::string&, const std::string&) {};
     return Remove(parent, name.c_str(), path, false, removal);
 }
 
@@ -169,10 +192,17 @@ void Engine::DeleteTopLevel(const std::string& rawSource) {
     Removal removal;
     removal.honourCancel = true;
     removal.countProgress = true;
-    removal.onFailure = [this](const std::string& path, int error) { Fail(path, error); };
+    removal.onFailure = [this](const std::string& path, const std::string& reason) {
+        FailBecause(path, reason);
+    };
     struct stat info {};
     if (::lstat(source.c_str(), &info) != 0) return Fail(source, errno);
-    Remove(AT_FDCWD, source.c_str(), source, false, removal);
+    // An item of a trash goes with its record, which would otherwise list it for ever.
+    const trash::TrashPlace place = trash::PlaceInTrash(source);
+    if (Remove(AT_FDCWD, source.c_str(), source, false, removal) && !place.record.empty() &&
+        ::unlink(place.record.c_str()) != 0 && errno != ENOENT) {
+        Fail(place.record, errno);
+    }
 }
 
 void Engine::TrashTopLevel(const std::string& rawSource) {

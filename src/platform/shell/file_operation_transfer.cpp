@@ -1,6 +1,7 @@
 #include "platform/shell/file_operation_engine.h"
 
 #include <cerrno>
+#include <set>
 
 namespace fileops::detail {
 
@@ -55,9 +56,48 @@ Placed Engine::PlaceNew(const std::string& source, const struct stat& info, int 
             }
             Fail(source, errno);
             return Placed::Not;
-        default:
-            return CopyEntry(AT_FDCWD, source.c_str(), source, folder, name, Style::KeepGoing);
+        default: return CopyNew(source, folder, folderPath, name);
     }
+}
+
+// A copy is done only while what it wrote is still there under its names, whole: one that a
+// folder removed, replaced, cut short or unmounted meanwhile took away is not made.
+Placed Engine::CopyNew(const std::string& source, int folder, const std::string& folderPath,
+                       const std::string& name) {
+    copied_.clear();
+    sourceRoot_ = source;
+    rootCopy_.reset();
+    Placed placed = CopyEntry(AT_FDCWD, source.c_str(), source, folder, name, Style::KeepGoing);
+    if (placed == Placed::Whole || placed == Placed::Partly) {
+        const Placed found = CopiesInPlace(JoinPath(folderPath, name), " after it was made");
+        if (found != Placed::Whole) placed = found;
+    }
+    copied_.clear();
+    sourceRoot_.clear();
+    return placed;
+}
+
+// Whether each item the copy in progress wrote is still in place under `copyRoot`, one lstat
+// each: Whole when all are, Partly when the top one is but not all inside it, Not when the top
+// one is not. Of the items gone or changed, the topmost are reported, with `consequence` after.
+Placed Engine::CopiesInPlace(const std::string& copyRoot, const std::string& consequence) {
+    Placed found = Placed::Whole;
+    // Below a folder whose copy is gone lies nothing else to tell. By path, a folder comes
+    // before what it holds.
+    std::set<std::string> gone;
+    for (const auto& [path, stamp] : copied_) {
+        if (!gone.empty() && gone.count(ParentOf(path)) != 0) {
+            gone.insert(path);
+            continue;
+        }
+        const std::string copy = CopyPathOf(path, copyRoot);
+        if (CopyInPlace(copy, stamp)) continue;
+        FailBecause(path, "its copy \"" + copy + "\" is gone or was changed" + consequence);
+        gone.insert(path);
+        found = path == sourceRoot_ ? Placed::Not : Placed::Partly;
+        if (found == Placed::Not) break;
+    }
+    return found;
 }
 
 // A move between file systems: a whole copy, written to disk, before the source is removed. Any
@@ -74,6 +114,9 @@ bool Engine::MoveAcross(const std::string& source, const struct stat& info, int 
     }
     copied_.clear();
     relinked_.clear();
+    sourceRoot_ = source;
+    copyRoot_ = JoinPath(folderPath, name);
+    rootCopy_.reset();
     std::string made = name;
     if (replacing) {
         made = MakeTemporary(source, folder, folderPath, Style::AllOrNothing);
@@ -94,23 +137,59 @@ bool Engine::MoveAcross(const std::string& source, const struct stat& info, int 
         RemoveSilently(folder, made, JoinPath(folderPath, made));
         return false;
     }
+    StepDone(Step::CopyMade, source);
     if (replacing) {
         const bool mixedKinds = IsFolder(info) != existingIsFolder;
+        if (!TemporaryInPlace(source, folder, folderPath, made, name)) return false;
         if (!PutInPlace(folder, folderPath, made, name, mixedKinds)) {
             RemoveSilently(folder, made, JoinPath(folderPath, made));
             return false;
         }
     }
+    StepDone(Step::CopyPlaced, source);
     Removal removal;
     removal.onlyAsCopied = true;
-    removal.onFailure = [this, &source](const std::string& path, int error) {
+    removal.onFailure = [this, &source](const std::string& path, const std::string& reason) {
         outcome_.failures.push_back("\"" + source + "\" was copied but cannot be removed (\"" +
-                                    path + "\": " + ErrorText(error) + ")");
+                                    path + "\": " + reason + ")");
     };
     Remove(AT_FDCWD, source.c_str(), source, false, removal);
+    // What is not in place was reported, with its source kept.
+    const bool inPlace = rootCopy_ && CopyInPlace(copyRoot_, *rootCopy_);
     copied_.clear();
     relinked_.clear();
-    return true;
+    sourceRoot_.clear();
+    rootCopy_.reset();
+    return inPlace;
+}
+
+// Where the copy of a source item of the move in progress is to be found.
+std::string Engine::CopyPathOf(const std::string& sourcePath, const std::string& copyRoot) const {
+    return copyRoot + sourcePath.substr(sourceRoot_.size());
+}
+
+// A copy made under a temporary name replaces the old item only while it is still the copy that
+// was written; whatever else took that name is neither put in place nor removed.
+bool Engine::TemporaryInPlace(const std::string& source, int folder,
+                              const std::string& folderPath, const std::string& made,
+                              const std::string& name) {
+    const std::string temporary = JoinPath(folderPath, made);
+    const std::string notReplaced = ", so \"" + JoinPath(folderPath, name) + "\" was not replaced";
+    if (rootCopy_ && CopyInPlace(temporary, *rootCopy_)) {
+        // A move checks each of its copies before it removes that item's source.
+        if (request_.kind == Kind::Move || CopiesInPlace(temporary, notReplaced) == Placed::Whole) {
+            return true;
+        }
+        RemoveSilently(folder, made, temporary);
+        return false;
+    }
+    FailBecause(source, "its copy \"" + temporary + "\" is gone or was changed" + notReplaced);
+    struct stat now {};
+    if (rootCopy_ && ::fstatat(folder, made.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        now.st_dev == rootCopy_->copyDevice && now.st_ino == rootCopy_->copyInode) {
+        RemoveSilently(folder, made, temporary);
+    }
+    return false;
 }
 
 }  // namespace fileops::detail

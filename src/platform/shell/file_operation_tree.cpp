@@ -35,8 +35,10 @@ Placed Engine::CopyNonFolder(int sourceFolder, const char* sourceName,
     }
 }
 
-void Engine::Record(const std::string& sourcePath, const struct stat& info) {
-    if (request_.kind == Kind::Move) copied_[sourcePath] = Stamp::Of(info);
+void Engine::Record(const std::string& sourcePath, const struct stat& info,
+                    const struct stat& copy) {
+    if (sourcePath == sourceRoot_) rootCopy_ = Stamp::Of(info, copy);
+    copied_[sourcePath] = Stamp::Of(info, copy);
 }
 
 // Walks the tree with a stack of its own rather than by recursion, so that no depth can use up
@@ -55,6 +57,7 @@ Placed Engine::CopyFolder(int sourceFolder, const char* sourceName,
         if (Cancelled()) abandoned = true;
         if (abandoned || levels.back().next == levels.back().entries.size()) {
             FinishFolder(from, into);
+            if (!abandoned) StepDone(Step::FolderCopied, levels.back().path);
             const bool levelWhole = levels.back().whole && !abandoned;
             levels.pop_back();
             const bool climbedFrom = from.Leave();
@@ -135,7 +138,7 @@ Placed Engine::EnterFolder(int sourceParent, const char* sourceName,
         Fail(sourcePath, listError);
         level.whole = false;
     }
-    Record(sourcePath, from.DeepestInfo());
+    Record(sourcePath, from.DeepestInfo(), into.DeepestInfo());
     levels.push_back(std::move(level));
     ItemDone();
     return Placed::Whole;
@@ -170,7 +173,9 @@ Placed Engine::CopyLink(int sourceFolder, const char* sourceName, const std::str
     }
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     ::utimensat(folder, name.c_str(), times, AT_SYMLINK_NOFOLLOW);
-    Record(sourcePath, info);
+    struct stat copy {};
+    ::fstatat(folder, name.c_str(), &copy, AT_SYMLINK_NOFOLLOW);
+    Record(sourcePath, info, copy);
     ItemDone();
     return Placed::Whole;
 }
@@ -184,7 +189,9 @@ Placed Engine::CopyFifo(int sourceFolder, const char* sourceName, const std::str
         Fail(sourcePath, errno);
         return Placed::Not;
     }
-    Record(sourcePath, info);
+    struct stat copy {};
+    ::fstatat(folder, name.c_str(), &copy, AT_SYMLINK_NOFOLLOW);
+    Record(sourcePath, info, copy);
     ItemDone();
     return Placed::Whole;
 }

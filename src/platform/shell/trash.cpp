@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "platform/framework/file_descriptor.h"
+#include "platform/shell/volumes.h"
 #include "platform/text/percent.h"
 #include "platform/text/utf8.h"
 
@@ -227,6 +228,44 @@ bool WriteAll(int fd, std::string_view bytes) {
     return true;
 }
 
+bool IsDigits(std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string BaseName(const std::string& path) { return path.substr(path.rfind('/') + 1); }
+
+std::string RealPath(const std::string& path) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real == nullptr) return {};
+    std::string result = real;
+    std::free(real);
+    return result;
+}
+
+// A trash folder by its place: the home trash, or one a volume holds for some user.
+bool IsTrashFolder(const std::string& folder, const std::string& homeTrash) {
+    const std::string name = BaseName(folder);
+    if (folder == homeTrash) return true;
+    if (name.starts_with(".Trash-") && IsDigits(std::string_view(name).substr(7))) return true;
+    return IsDigits(name) && BaseName(ParentOf(folder)) == ".Trash";
+}
+
+// The first mount point below the folder, from the kernel's table; empty when there is none.
+std::string MountPointInside(const std::string& folder) {
+    const FileDescriptor table(::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC));
+    std::string text;
+    char chunk[16384];
+    ssize_t length = 0;
+    while (table.Valid() && (length = ::read(table.Get(), chunk, sizeof chunk)) > 0) {
+        text.append(chunk, static_cast<std::size_t>(length));
+    }
+    const std::string prefix = folder == "/" ? folder : folder + "/";
+    for (const MountedVolume& mount : ParseMountInfo(text)) {
+        if (mount.mountPoint.starts_with(prefix)) return mount.mountPoint;
+    }
+    return {};
+}
+
 enum class TrashResult { Done, WrongDevice, Failed };
 
 // Puts the item into one trash folder; the item is renamed, never copied.
@@ -299,6 +338,27 @@ std::vector<std::string> VolumeTrashFolders(const std::string& topDir) {
 
 }  // namespace
 
+TrashPlace PlaceInTrash(const std::string& path) {
+    std::string item = path;
+    while (item.size() > 1 && item.back() == '/') item.pop_back();
+    const std::string parent = RealPath(ParentOf(item));
+    if (parent.empty() || item.empty() || item[0] != '/') return {};
+    const std::string homeTrash = RealPath(HomeTrashFolder());
+    TrashPlace place;
+    for (std::string folder = parent; folder != "/"; folder = ParentOf(folder)) {
+        const std::string name = BaseName(folder);
+        if ((name != "files" && name != "info") || !IsTrashFolder(ParentOf(folder), homeTrash)) {
+            continue;
+        }
+        place.inTrash = true;
+        if (name == "files" && folder == parent) {
+            place.record = JoinPath(JoinPath(ParentOf(folder), "info"),
+                                    BaseName(item) + std::string(kInfoSuffix));
+        }
+        return place;
+    }
+    return place;
+}
 
 std::string MoveToTrash(const std::string& path) {
     std::string item = path;
@@ -314,6 +374,14 @@ std::string MoveToTrash(const std::string& path) {
     const std::string folder = parent;
     std::free(parent);
     item = JoinPath(folder, name);
+    // Its record would point into the trash, and the record it has at nothing.
+    if (PlaceInTrash(item).inTrash) return "it is in the trash already";
+    if (S_ISDIR(info.st_mode)) {
+        const std::string mountPoint = MountPointInside(item);
+        if (!mountPoint.empty()) {
+            return "another file system is mounted inside it, at \"" + mountPoint + "\"";
+        }
+    }
 
     std::string error = "there is no trash on its volume";
     const std::string home = HomeTrashFolder();

@@ -30,9 +30,20 @@ void EmptyAllTrashFolders();
 // Moves the item into the trash that takes items of its file system: the home trash when the item
 // lies on the home trash's file system, otherwise $topdir/.Trash/$uid (only under a real sticky
 // $topdir/.Trash) or $topdir/.Trash-$uid (made 0700 when missing; only a real folder of ours).
-// The info file is made first and removed again when the item cannot follow. Returns an empty
-// text on success, otherwise the reason the item was left where it is; it is never deleted.
+// The info file is made first and removed again when the item cannot follow. An item already in
+// a trash, and a folder with another file system mounted inside it (which would be emptied with
+// the trash), are refused. Returns an empty text on success, otherwise the reason the item was
+// left where it is; it is never deleted.
 std::string MoveToTrash(const std::string& path);
+
+// Where an item lies in a trash folder (the home trash, or a volume's .Trash/$uid or .Trash-$uid
+// of any user): inside its files or info folder, at any depth. For an item right inside files,
+// `record` is its info file, which nothing else may use.
+struct TrashPlace {
+    bool inTrash = false;
+    std::string record;
+};
+TrashPlace PlaceInTrash(const std::string& path);
 
 // The mount points of the mounted volumes. Tests point this elsewhere so that the real trash
 // folders are never touched; an empty function restores the real list.

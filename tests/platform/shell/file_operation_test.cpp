@@ -1,7 +1,9 @@
 #include "platform/shell/file_operation.h"
+#include "platform/shell/file_operation_steps.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -714,6 +716,204 @@ TEST_F(FileOperation, AMoveAcrossFileSystemsKeepsWhatChangedAfterItWasCopied) {
     }
 }
 
+// ---- faults between the steps of a copy and of a move --------------------------------------
+
+// Puts one fault at one named step of the engine, once.
+class FaultAtStep {
+public:
+    FaultAtStep(fileops::Step step, std::string source, std::function<void()> fault) {
+        fileops::SetStepHookForTests([=, this](fileops::Step at, const std::string& item) {
+            if (fired_ || at != step || (!source.empty() && item != source)) return;
+            fired_ = true;
+            fault();
+        });
+    }
+    ~FaultAtStep() { fileops::SetStepHookForTests(nullptr); }
+    bool Fired() const { return fired_; }
+
+private:
+    bool fired_ = false;
+};
+
+// The name a replacing copy has while it is made.
+std::string TemporaryIn(const std::string& folder) {
+    for (const std::string& name : NamesIn(folder)) {
+        if (name.starts_with(".kivro-")) return folder + "/" + name;
+    }
+    return {};
+}
+
+void ReplaceWithOtherFile(const std::string& path) {
+    WriteTextFile(path + ".other", "other");
+    std::filesystem::rename(path + ".other", path);
+}
+
+void FillDisk(const std::string& folder) {
+    const int fd = ::open((folder + "/filler").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    const std::string block(64 * 1024, 'f');
+    while (::write(fd, block.data(), block.size()) > 0) {}
+    ::close(fd);
+}
+
+// Whatever happens to the copy while it is made, nothing is lost: each item is whole in the
+// target or still whole at its source, a copy that is not whole is reported, and only what is
+// there is listed as made.
+TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
+    using fileops::Step;
+    enum class Fault { RemoveCopy, ReplaceCopy, CutCopyShort, RenameCopyAway, ChangeSource,
+                       Unmount, FillDisk };
+    // The source item, and the old file of its name the target holds, if any.
+    enum class Setup { Tree, FileOverOldFile, TreeOverOldFile };
+    const struct {
+        const char* what;
+        Kind kind;
+        Setup setup;
+        Step step;
+        std::string when;  // the source item the step is about; empty: the first one
+        Fault fault;
+        std::string on;    // the item hurt, relative to the target (a tree replacing a file: to
+                           // its temporary copy; empty: that copy) or to the source folder
+        std::string told;  // the source item whose copy the failure tells is gone or changed
+    } cases[] = {
+        {"move: a file's copy removed", Kind::Move, Setup::Tree, Step::FileCopied,
+         "tree/sub/b.txt", Fault::RemoveCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
+        {"move: a file's copy replaced", Kind::Move, Setup::Tree, Step::FileCopied,
+         "tree/sub/b.txt", Fault::ReplaceCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
+        {"move: a file's copy cut short", Kind::Move, Setup::Tree, Step::FileCopied, "tree/a.txt",
+         Fault::CutCopyShort, "tree/a.txt", "tree/a.txt"},
+        {"move: a source file changed", Kind::Move, Setup::Tree, Step::FileCopied, "tree/a.txt",
+         Fault::ChangeSource, "tree/a.txt", ""},
+        {"move: the copy of a folder removed", Kind::Move, Setup::Tree, Step::FolderCopied,
+         "tree/sub", Fault::RemoveCopy, "tree/sub", "tree/sub"},
+        // What is copied after it goes into a folder that is gone, and fails.
+        {"move: the whole copy removed while a file is copied", Kind::Move, Setup::Tree,
+         Step::FileCopied, "tree/a.txt", Fault::RemoveCopy, "tree", ""},
+        {"move: the whole copy removed once made", Kind::Move, Setup::Tree, Step::CopyMade,
+         "tree", Fault::RemoveCopy, "tree", "tree"},
+        {"move: the copy renamed away", Kind::Move, Setup::Tree, Step::CopyPlaced, "tree",
+         Fault::RenameCopyAway, "tree", "tree"},
+        {"move: the copy's file system unmounted", Kind::Move, Setup::Tree, Step::CopyMade,
+         "tree", Fault::Unmount, "", "tree"},
+        {"move: the disk full", Kind::Move, Setup::Tree, Step::FileCopied, "", Fault::FillDisk,
+         "", ""},
+        {"move replacing: the temporary copy removed", Kind::Move, Setup::FileOverOldFile,
+         Step::CopyMade, "file.txt", Fault::RemoveCopy, "", "file.txt"},
+        {"move replacing: the temporary copy replaced", Kind::Move, Setup::FileOverOldFile,
+         Step::CopyMade, "file.txt", Fault::ReplaceCopy, "", "file.txt"},
+        {"move replacing: the placed copy removed", Kind::Move, Setup::FileOverOldFile,
+         Step::CopyPlaced, "file.txt", Fault::RemoveCopy, "file.txt", "file.txt"},
+        {"copy replacing: the temporary copy replaced", Kind::Copy, Setup::FileOverOldFile,
+         Step::CopyMade, "file.txt", Fault::ReplaceCopy, "", "file.txt"},
+        {"copy replacing: a file inside the temporary copy removed", Kind::Copy,
+         Setup::TreeOverOldFile, Step::FileCopied, "tree/sub/b.txt", Fault::RemoveCopy,
+         "sub/b.txt", "tree/sub/b.txt"},
+        {"copy: the disk full", Kind::Copy, Setup::Tree, Step::FileCopied, "", Fault::FillDisk,
+         "", ""},
+        {"copy: a file's copy removed", Kind::Copy, Setup::Tree, Step::FileCopied,
+         "tree/sub/b.txt", Fault::RemoveCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
+        {"copy: a file's copy replaced", Kind::Copy, Setup::Tree, Step::FileCopied,
+         "tree/sub/b.txt", Fault::ReplaceCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
+        {"copy: a file's copy cut short", Kind::Copy, Setup::Tree, Step::FileCopied, "tree/a.txt",
+         Fault::CutCopyShort, "tree/a.txt", "tree/a.txt"},
+        {"copy: the copy of a folder removed", Kind::Copy, Setup::Tree, Step::FolderCopied,
+         "tree/sub", Fault::RemoveCopy, "tree/sub", "tree/sub"},
+        {"copy: the whole copy removed while a file is copied", Kind::Copy, Setup::Tree,
+         Step::FileCopied, "tree/a.txt", Fault::RemoveCopy, "tree", "tree"},
+        {"copy: the copy renamed away", Kind::Copy, Setup::Tree, Step::FolderCopied, "tree",
+         Fault::RenameCopyAway, "tree", "tree"},
+        {"copy: the copy's file system unmounted", Kind::Copy, Setup::Tree, Step::FolderCopied,
+         "tree", Fault::Unmount, "", "tree"},
+    };
+    answer = ConflictAnswer{ConflictChoice::Replace, true};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool needsMount = c.fault == Fault::Unmount || c.fault == Fault::FillDisk;
+        OtherFileSystem other(root / "mnt", root.Path(), "4m");
+        if (!other.Available() || (needsMount && !other.Mounted())) {
+            ClearFolder(root.Path());
+            continue;
+        }
+        const std::string from = root / "from";
+        const std::string into = other.Path();
+        std::string item = "tree";
+        MakeFolders(from);
+        if (c.setup == Setup::FileOverOldFile) {
+            item = "file.txt";
+            WriteTextFile(from + "/file.txt", "new");
+        } else {
+            MakeFolders(from + "/tree/sub");
+            WriteTextFile(from + "/tree/a.txt", "a");
+            WriteTextFile(from + "/tree/sub/b.txt", "b");
+            WriteTextFile(from + "/tree/sub/c.txt", "c");
+            WriteTextFile(from + "/tree/z.txt", "z");
+        }
+        if (c.setup != Setup::Tree) WriteTextFile(into + "/" + item, "old");
+        Snapshot before = TakeSnapshot(from);
+        const FaultAtStep fault(c.step, c.when.empty() ? "" : from + "/" + c.when, [&] {
+            const std::string copy = c.on.empty() ? TemporaryIn(into)
+                                     : c.setup == Setup::TreeOverOldFile
+                                         ? TemporaryIn(into) + "/" + c.on
+                                         : into + "/" + c.on;
+            switch (c.fault) {
+                case Fault::RemoveCopy: std::filesystem::remove_all(copy); break;
+                case Fault::ReplaceCopy: ReplaceWithOtherFile(copy); break;
+                case Fault::CutCopyShort: ::truncate(copy.c_str(), 0); break;
+                case Fault::RenameCopyAway: std::filesystem::rename(copy, copy + "-elsewhere"); break;
+                case Fault::ChangeSource:
+                    std::ofstream(from + "/" + c.on, std::ios::app) << "+";
+                    before = TakeSnapshot(from);
+                    break;
+                case Fault::Unmount: ::umount2(into.c_str(), MNT_DETACH); break;
+                case Fault::FillDisk: FillDisk(into); break;
+            }
+        });
+
+        const fileops::Outcome outcome = Run(c.kind, {from + "/" + item}, into);
+
+        ASSERT_TRUE(fault.Fired());
+        const Snapshot copied = TakeSnapshot(into);
+        const Snapshot left = TakeSnapshot(from);
+        bool copyWhole = true;
+        for (const auto& [path, what] : before) {
+            const auto copy = copied.find(path);
+            if (copy != copied.end() && copy->second == what) continue;
+            copyWhole = false;
+            EXPECT_EQ(left.count(path) ? left.at(path) : "nothing", what) << path;
+        }
+        if (!copyWhole) {
+            EXPECT_FALSE(outcome.failures.empty());
+        }
+        for (const std::string& made : outcome.made) {
+            EXPECT_TRUE(Exists(made)) << made;
+        }
+        if (!c.told.empty()) {
+            const std::string told = std::string("Cannot ") + (c.kind == Kind::Move ? "move" : "copy") +
+                                     " \"" + from + "/" + c.told + "\": its copy \"";
+            // Only a move or a replacing copy has something that follows from it.
+            const std::string gone = c.kind == Kind::Copy && c.setup == Setup::Tree
+                                         ? "\" is gone or was changed after it was made"
+                                         : "\" is gone or was changed, so ";
+            EXPECT_TRUE(std::any_of(outcome.failures.begin(), outcome.failures.end(),
+                                    [&](const std::string& failure) {
+                                        return failure.starts_with(told) &&
+                                               failure.find(gone) != std::string::npos;
+                                    }))
+                << testing::PrintToString(outcome.failures);
+        }
+        if (c.setup == Setup::TreeOverOldFile && !copyWhole) {
+            // The old file gives way to a whole new folder only.
+            const std::string now = copied.count(item) ? copied.at(item) : "nothing";
+            EXPECT_TRUE(now.ends_with(" old")) << now;
+        }
+        if (c.setup == Setup::FileOverOldFile && c.step == Step::CopyMade) {
+            // The old file gives way to the whole new one only.
+            const std::string now = copied.count("file.txt") ? copied.at("file.txt") : "nothing";
+            EXPECT_TRUE(now.ends_with(" old") || now.ends_with(" new")) << now;
+        }
+        ClearFolder(root.Path());
+    }
+}
+
 // A file of 1 GiB with no data at all, and one of 10 GiB with 4 KiB of data in the middle, fit
 // a file system of 55 MB as they fit their own.
 TEST_F(FileOperation, HolesInAFileStayHolesInItsCopy) {
@@ -978,6 +1178,51 @@ TEST_F(FileOperation, AnItemNoTrashCanTakeStaysWhereItIs) {
     EXPECT_TRUE(NamesIn(root / "elsewhere").empty());
 }
 
+// Trashing an item of the trash again would leave its record pointing at nothing, and give it a
+// record pointing into the trash; deleting it takes its record along, and only that.
+TEST_F(FileOperation, ItemsInATrashAreNotTrashedAgainAndDeleteTakesTheirRecordAlong) {
+    setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+    const std::string home = root / "data/Trash";
+    const std::string volume = root / ("volume/.Trash-" + std::to_string(::getuid()));
+    for (const std::string& trash : {home, volume}) {
+        MakeFolders(trash + "/files/folder");
+        MakeFolders(trash + "/info");
+        for (const char* name : {"file9.txt", "file9.2.txt", "folder"}) {
+            WriteTextFile(trash + "/info/" + name + ".trashinfo",
+                          std::string("[Trash Info]\nPath=/home/") + name + "\n");
+        }
+        WriteTextFile(trash + "/files/file9.txt", "nine");
+        WriteTextFile(trash + "/files/file9.2.txt", "another nine");
+        WriteTextFile(trash + "/files/folder/inner.txt", "inner");
+    }
+    MakeLink(home + "/files", root / "link-to-trash");
+    const std::vector<std::string> items = {home + "/files/file9.txt", root / "link-to-trash/folder/inner.txt",
+                                            volume + "/files/file9.txt"};
+    const Snapshot homeBefore = TakeSnapshot(home), volumeBefore = TakeSnapshot(volume);
+
+    const fileops::Outcome trashed = Run(Kind::Trash, items, "");
+
+    std::vector<std::string> refusals;
+    for (const std::string& item : items) {
+        refusals.push_back("\"" + item + "\" cannot be moved to the trash: it is in the trash already");
+    }
+    EXPECT_EQ(trashed.failures, refusals);
+    EXPECT_EQ(TakeSnapshot(home), homeBefore);
+    EXPECT_EQ(TakeSnapshot(volume), volumeBefore);
+
+    const fileops::Outcome deleted = Run(Kind::Delete, items, "");
+    unsetenv("XDG_DATA_HOME");
+
+    EXPECT_TRUE(deleted.failures.empty()) << deleted.failures.front();
+    for (const std::string& trash : {home, volume}) {
+        SCOPED_TRACE(trash);
+        EXPECT_EQ(NamesIn(trash + "/files"), (std::vector<std::string>{"file9.2.txt", "folder"}));
+        EXPECT_EQ(NamesIn(trash + "/info"),
+                  (std::vector<std::string>{"file9.2.txt.trashinfo", "folder.trashinfo"}));
+    }
+    EXPECT_TRUE(NamesIn(home + "/files/folder").empty());
+}
+
 // ---- delete ---------------------------------------------------------------------------------
 
 TEST_F(FileOperation, DeleteRemovesLinksWithoutFollowingThemAndOpensReadOnlyFolders) {
@@ -995,6 +1240,46 @@ TEST_F(FileOperation, DeleteRemovesLinksWithoutFollowingThemAndOpensReadOnlyFold
     EXPECT_TRUE(outcome.failures.empty()) << outcome.failures.front();
     EXPECT_EQ(NamesIn(root.Path()), std::vector<std::string>{"outside"});
     EXPECT_EQ(TakeSnapshot(root / "outside"), outside);
+}
+
+// As "rm --one-file-system": a file system mounted inside a folder, or another folder bound
+// there, is not emptied with it.
+TEST_F(FileOperation, DeleteAndTrashLeaveWhatIsMountedInsideTheFolder) {
+    for (const Kind kind : {Kind::Delete, Kind::Trash}) {
+        SCOPED_TRACE(kind == Kind::Delete ? "delete" : "trash");
+        MakeFolders(root / "victim/own");
+        WriteTextFile(root / "victim/own/file.txt", "own");
+        MakeFolders(root / "elsewhere");
+        WriteTextFile(root / "elsewhere/bound.txt", "bound");
+        OtherFileSystem mounted(root / "victim/m", root.Path());
+        const BindMount bound(root / "elsewhere", root / "victim/b");
+        if (!mounted.Mounted() || !bound.Mounted()) GTEST_SKIP() << kNeedsMounts;
+        MakeFolders(root / "victim/m/sub");
+        WriteTextFile(root / "victim/m/precious.txt", "precious");
+        WriteTextFile(root / "victim/m/sub/x.txt", "x");
+        const Snapshot inside = TakeSnapshot(root / "victim/m");
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+
+        fileops::Outcome outcome = Run(kind, {root / "victim"}, "");
+        unsetenv("XDG_DATA_HOME");
+
+        EXPECT_EQ(TakeSnapshot(root / "victim/m"), inside);
+        EXPECT_EQ(ReadTextFile(root / "elsewhere/bound.txt"), "bound");
+        if (kind == Kind::Delete) {
+            std::sort(outcome.failures.begin(), outcome.failures.end());
+            const std::string left = "\": another file system is mounted there, so it was left";
+            EXPECT_EQ(outcome.failures, (std::vector<std::string>{
+                "Cannot delete \"" + root / "victim/b" + left,
+                "Cannot delete \"" + root / "victim/m" + left}));
+            EXPECT_EQ(NamesIn(root / "victim"), (std::vector<std::string>{"b", "m"}));
+        } else {
+            EXPECT_EQ(outcome.failures, std::vector<std::string>{
+                "\"" + root / "victim" + "\" cannot be moved to the trash: another file system "
+                "is mounted inside it, at \"" + root / "victim/m" + "\""});
+            EXPECT_EQ(ReadTextFile(root / "victim/own/file.txt"), "own");
+            EXPECT_FALSE(Exists(root / "data/Trash/files/victim"));
+        }
+    }
 }
 
 // The immutable flag stops even root: a deletion that really fails.

@@ -132,6 +132,42 @@ TEST_F(Trash, UnprivilegedReadOnlyFoldersInATrashAreEmptied) {
     EXPECT_TRUE(IsEmptyFolder(home + "/info"));
 }
 
+// An item is known to lie in a trash by the trash's place, whoever's it is; only an item right
+// inside files has a record of its own.
+TEST_F(Trash, ItemsLyingInATrashAreKnownWithTheirRecord) {
+    const std::string home = root / "data/Trash";
+    MakeFolders(home + "/files/folder");
+    MakeFolders(home + "/info");
+    MakeFolders(root / "volume/.Trash-1000/files");
+    MakeFolders(root / "volume/.Trash/1000/files");
+    MakeFolders(root / "volume/.Trash/files");
+    MakeFolders(root / "volume/.Trash-x/files");
+    MakeFolders(root / "plain/files");
+    fs::create_directory_symlink(home + "/files", root / "link");
+    const struct {
+        std::string item;
+        bool inTrash;
+        std::string record;
+    } cases[] = {
+        {home + "/files/a.txt", true, home + "/info/a.txt.trashinfo"},
+        {home + "/files/folder/", true, home + "/info/folder.trashinfo"},
+        {root / "link/a.txt", true, home + "/info/a.txt.trashinfo"},
+        {home + "/files/folder/inner.txt", true, ""},
+        {home + "/info/a.txt.trashinfo", true, ""},
+        {root / "volume/.Trash-1000/files/a.txt", true, root / "volume/.Trash-1000/info/a.txt.trashinfo"},
+        {root / "volume/.Trash/1000/files/a.txt", true, root / "volume/.Trash/1000/info/a.txt.trashinfo"},
+        {home + "/files", false, ""},
+        {root / "volume/.Trash/files/a.txt", false, ""},
+        {root / "volume/.Trash-x/files/a.txt", false, ""},
+        {root / "plain/files/a.txt", false, ""},
+    };
+    for (const auto& c : cases) {
+        const trash::TrashPlace place = trash::PlaceInTrash(c.item);
+        EXPECT_EQ(place.inTrash, c.inTrash) << c.item;
+        EXPECT_EQ(place.record, c.record) << c.item;
+    }
+}
+
 TEST_F(Trash, MissingTrashFoldersAreNoError) {
     Volume("empty");
     EXPECT_TRUE(trash::TrashFolders(trash::HomeTrashFolder(), volumes, ::getuid()).empty());
