@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/framework/application.h"
@@ -436,7 +438,7 @@ void FolderBrowser::FinishJob() {
     if (job->purpose != JobPurpose::Readmit) {
         listingError_ = ListingErrorText(job->folder, job->error);
     }
-    if (job->purpose == JobPurpose::Browse || job->purpose == JobPurpose::Refresh) folderIdentity_ = job->identity;
+    RememberIdentity(*job);
     if (job->error != 0 && job->purpose != JobPurpose::Browse) {
         seen_.assign(seen_.size(), false);  // the folder is gone or closed: nothing of it stays
         nextHeldBack_.clear();
@@ -467,25 +469,56 @@ void FolderBrowser::MountsChanged() {
     }
 }
 
-// The path is looked up off the main thread: a dead network volume can hold the lookup for long.
+// A folder listed whole is the one shown from then on; a change that listed it whole again found
+// it made anew when it is on the same volume still (removed and made again under the same name).
+void FolderBrowser::RememberIdentity(const Job& job) {
+    if (job.purpose == JobPurpose::Browse || job.purpose == JobPurpose::Refresh) {
+        folderIdentity_ = job.identity;
+    } else if (job.purpose == JobPurpose::ChangeAll && job.identity && folderIdentity_ &&
+               job.identity->device == folderIdentity_->device) {
+        folderIdentity_ = job.identity;
+    }
+}
+
+// The path is looked up on a thread of its own, as the free space is: a dead network volume can
+// hold the lookup for minutes, and must not hold a thread the listings need. One lookup at a time
+// for a folder; one that hangs is left behind when the pane moves on.
 void FolderBrowser::StartFolderCheck() {
     const std::string path = currentFolder_.FileSystemFolder();
+    if (checkingPath_ == path) {
+        folderCheckAgain_ = true;
+        return;
+    }
     std::weak_ptr<FolderBrowser*> weakSelf = self_;
-    QThreadPool::globalInstance()->start([path, weakSelf] {
-        std::optional<FolderIdentity> identity = IdentityOf(path);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [path, identity, weakSelf] {
-                if (const auto self = weakSelf.lock()) (*self)->ReceiveFolderCheck(path, identity);
-            },
-            Qt::QueuedConnection);
-    });
+    try {
+        std::thread([path, weakSelf] {
+            std::optional<FolderIdentity> identity = IdentityOf(path);
+            QCoreApplication* application = QCoreApplication::instance();
+            if (application == nullptr) return;
+            QMetaObject::invokeMethod(
+                application,
+                [path, identity, weakSelf] {
+                    if (const auto self = weakSelf.lock()) (*self)->ReceiveFolderCheck(path, identity);
+                },
+                Qt::QueuedConnection);
+        }).detach();
+        checkingPath_ = path;
+        folderCheckAgain_ = false;
+    } catch (const std::system_error&) {
+        // No thread to be had: the next change of the mounts asks again.
+    }
 }
 
 // The path now leading elsewhere (to the empty folder the volume was mounted on) or nowhere means
 // the folder shown is gone. A listing under way may have looked before the volume went: it is
 // checked again once that listing is in.
 void FolderBrowser::ReceiveFolderCheck(const std::string& path, const std::optional<FolderIdentity>& identity) {
+    if (checkingPath_ != path) return;  // a lookup left behind
+    checkingPath_.reset();
+    if (std::exchange(folderCheckAgain_, false)) {
+        StartFolderCheck();
+        return;
+    }
     if (!active_ || folderGone_ || path != currentFolder_.FileSystemFolder()) return;
     if (job_ && (job_->purpose == JobPurpose::Browse || job_->purpose == JobPurpose::Refresh)) {
         checkAfterListing_ = true;

@@ -132,6 +132,7 @@ private:
     std::vector<int> ItemsToTakeOut(const Job& job) const;
     void CancelJob();
     void MountsChanged();
+    void RememberIdentity(const Job& job);
     void StartFolderCheck();
     void ReceiveFolderCheck(const std::string& path, const std::optional<FolderIdentity>& identity);
     void ShowFolderGone();
@@ -156,6 +157,8 @@ private:
     std::optional<FolderIdentity> folderIdentity_;  // of the folder shown, as last listed whole
     bool folderGone_ = false;                       // its volume went away: until listed anew
     bool checkAfterListing_ = false;                // a mount change came while it was listed
+    std::optional<std::string> checkingPath_;  // whose lookup runs
+    bool folderCheckAgain_ = false;            // the mounts changed again meanwhile
 
     TObserverList<FolderBrowser&, const TNamespace&> folderObservers_;
 

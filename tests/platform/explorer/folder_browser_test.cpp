@@ -15,6 +15,7 @@
 
 #include "platform/explorer/drive_toolbar.h"
 #include "platform/framework/message_box.h"
+#include "platform/shell/mount_watcher.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
 
@@ -524,6 +525,32 @@ TEST(MountTracking, MyComputerFollowsMountsAndUnmounts) {
     EXPECT_TRUE(appeared);
     EXPECT_TRUE(disappeared);
     EXPECT_GE(probe.notified, 2);
+}
+
+// A folder removed and made again under the same name is still the folder shown: a change of
+// the mounts leaves it listed.
+TEST(MountTracking, AFolderMadeAnewIsNotTakenForAVolumeGone) {
+    TempFolder folder;
+    MakeFolders(folder / "again");
+    Probe probe;
+    GlobalChangeNotifier().ChangeDispatchDelay = 100;
+    GlobalChangeNotifier().RegisterControlWatch(&probe.browser);
+    ASSERT_TRUE(probe.Browse(folder / "again"));
+    GlobalChangeNotifier().SetControlWatchFolder(&probe.browser, folder / "again");
+    // Made before the old one goes, so that it cannot take over its inode.
+    MakeFolders(folder / "made anew");
+    WriteTextFile(folder / "made anew/new", "");
+    fs::remove(folder / "again");
+    fs::rename(folder / "made anew", folder / "again");
+    ASSERT_TRUE(WaitUntil([&] { return probe.Lists("new"); }));
+    const int notified = probe.notified;
+
+    GlobalMountWatcher().TableChanged();
+    ProcessEventsFor(300);  // the lookup of the path, and what would follow it
+    EXPECT_TRUE(probe.browser.ListingError().empty()) << probe.browser.ListingError();
+    EXPECT_TRUE(probe.Lists("new"));
+    EXPECT_EQ(probe.notified, notified);
+    GlobalChangeNotifier().UnregisterControlWatch(&probe.browser);
 }
 
 // A small file system on a temporary folder, mounted for the life of the object (unless
