@@ -103,7 +103,7 @@ void TStatusInfo::TakeAnswer(const DiskFreeAnswer& answer) {
 void TStatusInfo::ShowDiskFree(const DiskFreeAnswer& answer) {
     DiskFreeText = ::DiskFreeText(answer.volumeName, answer.freeBytes, QLocale());
     if (DiskFreeLabel == nullptr) return;
-    if (answer.freeBytes < kLowDiskFree) {
+    if (answer.freeBytes >= 0 && answer.freeBytes < kLowDiskFree) {
         DiskFreeLabel->SetCaptionGlowColor(Qt::red);
         DiskFreeLabel->SetCaptionGlow(gldBottomRight);
     } else {

@@ -19,7 +19,8 @@ class TVirtualExplorerEasyListview;
 
 class TStatusInfo {
 public:
-    // Below this many free bytes (and when the volume cannot be read) the free space glows red.
+    // Below this many free bytes the free space glows red (not when it cannot be read: a folder
+    // that is gone says nothing of its disk).
     static constexpr std::int64_t kLowDiskFree = 1'048'576;
 
     TStatusInfo(QStatusBar* statusBar, TSpTBXLabelItem* diskFreeLabel, TSpTBXLabelItem* pathLabel,

@@ -60,5 +60,6 @@ std::string SelectionText(int count, std::int64_t bytes, const QLocale& locale) 
 }
 
 std::string DiskFreeText(const std::string& volume, std::int64_t bytes, const QLocale& locale) {
+    if (bytes < 0) return {};
     return SizedText(kDiskFree, volume, bytes, locale);
 }

@@ -14,5 +14,5 @@ std::string ObjectsText(int count, std::int64_t bytes, const QLocale& locale);
 std::string GroupsText(int groups);
 // "2 selected (1.50kb) of " (ends in a blank: the objects text follows)
 std::string SelectionText(int count, std::int64_t bytes, const QLocale& locale);
-// "home 12.34gb free", or "home full" when nothing is free or the volume cannot be read
+// "home 12.34gb free", "home full" when nothing is free, nothing when the volume cannot be read
 std::string DiskFreeText(const std::string& volume, std::int64_t bytes, const QLocale& locale);

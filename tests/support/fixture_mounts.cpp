@@ -1,5 +1,6 @@
 #include "support/fixture_mounts.h"
 
+#include "platform/shell/mount_watcher.h"
 #include "platform/shell/volumes.h"
 
 namespace {
@@ -23,11 +24,32 @@ std::string Escaped(const std::string& path) {
 }  // namespace
 
 FixtureMounts::FixtureMounts() {
-    WriteTextFile(table_ / "mountinfo",
-                  "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/fixture1 rw\n"
-                  "35 21 8:17 / " + Escaped(disk_.Path()) + " rw,relatime shared:2 - ext4 /dev/fixture2 rw\n"
-                  "40 21 0:5 / /proc rw - proc proc rw\n");
+    WriteTable();
     SetMountTableFile(table_ / "mountinfo");
+}
+
+void FixtureMounts::MountDisk(const std::string& folder) {
+    more_.push_back(folder);
+    WriteTable();
+    GlobalMountWatcher().TableChanged();
+}
+
+void FixtureMounts::UnmountDisk(const std::string& folder) {
+    std::erase(more_, folder);
+    WriteTable();
+    GlobalMountWatcher().TableChanged();
+}
+
+void FixtureMounts::WriteTable() {
+    std::string table = "21 1 8:1 / / rw,relatime shared:1 - ext4 /dev/fixture1 rw\n"
+                        "35 21 8:17 / " + Escaped(disk_.Path()) + " rw,relatime shared:2 - ext4 /dev/fixture2 rw\n"
+                        "40 21 0:5 / /proc rw - proc proc rw\n";
+    int id = 50;
+    for (const std::string& folder : more_) {
+        const std::string number = std::to_string(id++);
+        table += number + " 21 8:" + number + " / " + Escaped(folder) + " rw - ext4 /dev/fixture" + number + " rw\n";
+    }
+    WriteTextFile(table_ / "mountinfo", table);
 }
 
 FixtureMounts::~FixtureMounts() { SetMountTableFile({}); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -17,7 +18,15 @@ public:
     // Where the one disk is mounted.
     const std::string& Disk() const { return disk_.Path(); }
 
+    // Lists one more disk mounted on the folder, or no longer, and tells the program's mount
+    // watcher, as the kernel tells it of a change of its own table.
+    void MountDisk(const std::string& folder);
+    void UnmountDisk(const std::string& folder);
+
 private:
+    void WriteTable();
+
     TempFolder table_;
     TempFolder disk_;
+    std::vector<std::string> more_;  // further disks' mount points
 };

@@ -531,6 +531,25 @@ TEST_F(PaneMenus, UpSelectsTheFolderLeftOnceTheParentIsListed) {
     EXPECT_TRUE(pane->CurrentFolder().IsDesktopFolder());
 }
 
+// A folder removed with the one above it: Up, and Backspace in the pane, go to the nearest folder
+// above that is still there.
+TEST_F(PaneMenus, UpFromAFolderThatIsGoneGoesToTheNearestFolderStillThere) {
+    const std::pair<const char*, std::function<void()>> ways[] = {
+        {"Up", [] { form->UpDirectoryExecute(); }},
+        {"Backspace", [&] { QTest::keyClick(pane, Qt::Key_Backspace); }},
+    };
+    for (const auto& [name, goUp] : ways) {
+        SCOPED_TRACE(name);
+        MakeFolders(tree / "vanish/inner");
+        ListAndWait(pane, [&] { pane->BrowseToPath(tree / "vanish/inner"); });
+        std::filesystem::remove_all(tree / "vanish");
+        ListAndWait(pane, goUp);
+        EXPECT_EQ(pane->CurrentFolder().ParsingName(), tree.Path());
+        EXPECT_TRUE(pane->ListingError().empty());
+        EXPECT_FALSE(AppManager->IsUpDirPending());
+    }
+}
+
 // Closing the selected tab selects the last one without moving the pane, so the selected tab then
 // names another folder than the one shown.
 TEST_F(PaneMenus, NewFolderIsMadeWhereTheActivePaneIsAfterTheSelectedTabWasClosed) {

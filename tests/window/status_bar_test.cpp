@@ -161,7 +161,7 @@ TEST_F(StatusBar, FreeSpaceNamesTheVolumeAndGlowsRedWhenLow) {
     const Case cases[] = {
         {0, diskName + " full", true},
         {1048576, diskName + " 1.00mb free", false},
-        {-1, diskName + " full", true},
+        {-1, "", false},  // the volume cannot be read: no free space is known, none is low
         {1048575, diskName + " 1024.00kb free", true},
         {3LL * 1073741824LL, diskName + " 3.00gb free", false},
     };
@@ -177,6 +177,19 @@ TEST_F(StatusBar, FreeSpaceNamesTheVolumeAndGlowsRedWhenLow) {
     TempFolder onTheRoot;  // outside the fixture's disk
     Show(Active(), onTheRoot.Path());
     EXPECT_TRUE(WaitUntil([] { return DiskFreeCaption() == "/ 3.00gb free"; })) << DiskFreeCaption().toStdString();
+}
+
+// The free space of a folder that is gone cannot be read: the bar says nothing of it rather
+// than calling a disk with room to spare full.
+TEST_F(StatusBar, AFolderThatIsGoneShowsNoFreeSpace) {
+    TempFolder work;
+    MakeFolders(work / "vanish/inner");
+    Show(Active(), work / "vanish/inner");
+    ASSERT_TRUE(WaitUntil([] { return DiskFreeCaption().endsWith(" free"); })) << DiskFreeCaption().toStdString();
+    fs::remove_all(work / "vanish");
+    StatusInfo->UpdateStatus(false, -1);
+    EXPECT_TRUE(WaitUntil([] { return DiskFreeCaption().isEmpty(); })) << DiskFreeCaption().toStdString();
+    EXPECT_FALSE(Glows());
 }
 
 TEST_F(StatusBar, AFreeSpaceAnswerForAFolderNoLongerShownIsDropped) {

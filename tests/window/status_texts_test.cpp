@@ -50,7 +50,7 @@ TEST(StatusTexts, SizesTakeTheFirstTierThatFitsWithTheLocalesSeparator) {
         {"free exactly a gb", free, 1073741824LL, &kPoint, "usb 1.00gb free"},
         {"free b", free, 512, &kPoint, "usb 512b free"},
         {"full", free, 0, &kPoint, "usb full"},
-        {"unreadable", free, -1, &kComma, "usb full"},
+        {"unreadable", free, -1, &kComma, ""},
     };
     for (const SizedCase& c : cases) {
         SCOPED_TRACE(c.name);

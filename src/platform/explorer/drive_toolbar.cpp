@@ -11,6 +11,7 @@
 #include "platform/explorer/folder_browser.h"
 #include "platform/framework/application.h"
 #include "platform/framework/data_file_reader.h"
+#include "platform/shell/mount_watcher.h"
 #include "platform/shell/shell_item.h"
 #include "platform/text/format.h"
 #include "platform/text/utf8.h"
@@ -121,16 +122,12 @@ TVirtualDriveToolbar::TVirtualDriveToolbar(QWidget* parent, DriveSource source)
     : TButtonBar(parent), source_(std::move(source)) {
     if (!source_.volumes) source_.volumes = UserVolumes;
     if (!source_.isReadOnly) source_.isReadOnly = MountedReadOnly;
-    TChangeNotifier& notifier = GlobalChangeNotifier();
-    notifier.RegisterControlWatch(this);
-    // My Computer's watch is the mount table's.
-    notifier.SetControlWatchFolder(this, std::string(kComputerParsingName));
+    connect(&GlobalMountWatcher(), &TMountWatcher::MountsChanged, this,
+            [this] { GuardedCall([this] { RebuildButtons(); }); });
     RebuildButtons();
 }
 
-TVirtualDriveToolbar::~TVirtualDriveToolbar() {
-    if (TChangeNotifier* notifier = ExistingChangeNotifier()) notifier->UnregisterControlWatch(this);
-}
+TVirtualDriveToolbar::~TVirtualDriveToolbar() = default;
 
 void TVirtualDriveToolbar::SetSpecialDriveFolders(TSpecialDriveFolders folders) {
     if (folders == specialFolders_) return;
@@ -151,10 +148,6 @@ std::string TVirtualDriveToolbar::ButtonTarget(int index) const {
 std::string TVirtualDriveToolbar::ButtonCaption(int index) const {
     const QToolButton* button = Button(index);
     return button ? button->text().toStdString() : std::string();
-}
-
-void TVirtualDriveToolbar::FolderChanged(const FolderChanges&) {
-    GuardedCall([this] { RebuildButtons(); });
 }
 
 std::vector<TVirtualDriveToolbar::Drive> TVirtualDriveToolbar::CurrentDrives() const {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/explorer/button_bar.h"
-#include "platform/shell/change_notifier.h"
 #include "platform/shell/volumes.h"
 
 class FolderBrowser;
@@ -43,7 +42,7 @@ struct DriveSource {
 // a partition that of its disk); then read-only mounts; all else is fixed.
 DriveKind KindOfVolume(const MountedVolume& volume, bool readOnly, const std::string& sysBlockFolder);
 
-class TVirtualDriveToolbar : public TButtonBar, private ChangeWatcher {
+class TVirtualDriveToolbar : public TButtonBar {
 public:
     explicit TVirtualDriveToolbar(QWidget* parent = nullptr, DriveSource source = {});
     ~TVirtualDriveToolbar() override;
@@ -75,7 +74,6 @@ private:
         bool isDesktop = false;
     };
 
-    void FolderChanged(const FolderChanges& changes) override;
     std::vector<Drive> CurrentDrives() const;
     void ShowCaptions();
     void Browse(const Drive& drive);

@@ -118,6 +118,8 @@ bool TVirtualExplorerEasyListview::ListingSettled() {
     ReorderChanged();
     SelectPendingTarget();
     EditPendingTarget();
+    // A folder found gone while it listed nothing changes no row, only the message in its place.
+    if (order_.RowCount() == 0) viewport()->update();
     return true;
 }
 

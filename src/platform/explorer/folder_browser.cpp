@@ -5,12 +5,17 @@
 #include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
-#include <limits>
+#include <cerrno>
 #include <cstring>
+#include <limits>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/framework/application.h"
 #include "platform/shell/folder_reader.h"
+#include "platform/shell/mount_watcher.h"
 #include "platform/shell/volumes.h"
 #include "platform/text/format.h"
 
@@ -31,6 +36,18 @@ std::string ListingErrorText(const TNamespace& folder, int error) {
     return Format("Cannot read the folder \"%s\": %s", {folder.DisplayName(), std::strerror(error)});
 }
 
+bool IsFileSystemFolder(const TNamespace& folder) {
+    return folder.Kind() == ItemKind::File || folder.Kind() == ItemKind::Volume;
+}
+
+// Which folder of which file system the path leads to now; nothing when it leads nowhere.
+std::optional<FolderBrowser::FolderIdentity> IdentityOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+    return FolderBrowser::FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
+                                         static_cast<std::uint64_t>(info.st_ino)};
+}
+
 }  // namespace
 
 struct FolderBrowser::Job {
@@ -42,6 +59,7 @@ struct FolderBrowser::Job {
     bool ended = false;
     int error = 0;
     std::vector<std::string> missing;  // Change: entries to take out
+    std::optional<FolderIdentity> identity;  // of the folder listed, taken as the listing began
     // Readmit: the next item to ask about (listed ones first, then held-back ones), the answers
     // that differ from before, and how far it got.
     std::size_t next = 0;
@@ -53,7 +71,10 @@ struct FolderBrowser::Job {
 
 FolderBrowser::FolderBrowser()
     : currentFolder_(TNamespace::Computer()), context_(std::make_unique<QObject>()),
-      self_(std::make_shared<FolderBrowser*>(this)) {}
+      self_(std::make_shared<FolderBrowser*>(this)) {
+    QObject::connect(&GlobalMountWatcher(), &TMountWatcher::MountsChanged, context_.get(),
+                     [this] { MountsChanged(); });
+}
 
 FolderBrowser::~FolderBrowser() {
     if (TChangeNotifier* notifier = ExistingChangeNotifier()) notifier->UnregisterControlWatch(this);
@@ -141,6 +162,7 @@ void FolderBrowser::StartListing(JobPurpose purpose) {
     CancelJob();
     deferredChanges_.Clear();
     admissionFailed_ = false;
+    if (purpose == JobPurpose::Browse || purpose == JobPurpose::Refresh) folderGone_ = false;
     if (purpose == JobPurpose::Browse) {
         model_.Clear();
         heldBack_.Clear();
@@ -166,6 +188,7 @@ void FolderBrowser::StartListing(JobPurpose purpose) {
                 if (const auto self = weakSelf.lock()) (*self)->ReceiveCount(job, entries);
             });
         };
+        if (IsFileSystemFolder(job->folder)) job->identity = IdentityOf(job->folder.FileSystemFolder());
         const int error = ReadListing(job->folder, filter, job->cancelled, sink, count);
         post([job, weakSelf, error] {
             if (const auto self = weakSelf.lock()) (*self)->ReceiveEnd(job, error, {});
@@ -196,8 +219,10 @@ void FolderBrowser::StartChange(const FolderChanges& changes) {
 }
 
 void FolderBrowser::FolderChanged(const FolderChanges& changes) {
-    // A change of a folder this pane no longer shows (its watch was not moved yet) is old news.
-    if (!active_ || (!changes.folder.empty() && changes.folder != currentFolder_.ParsingName())) return;
+    // A change of a folder this pane no longer shows (its watch was not moved yet) is old news,
+    // and so is one of a folder gone with its volume (a lazily unmounted one lives on unseen).
+    if (!active_ || folderGone_) return;
+    if (!changes.folder.empty() && changes.folder != currentFolder_.ParsingName()) return;
     // Changes seen while a listing is still coming in are applied once it is done.
     if (job_) {
         deferredChanges_.Add(changes);
@@ -413,6 +438,7 @@ void FolderBrowser::FinishJob() {
     if (job->purpose != JobPurpose::Readmit) {
         listingError_ = ListingErrorText(job->folder, job->error);
     }
+    RememberIdentity(*job);
     if (job->error != 0 && job->purpose != JobPurpose::Browse) {
         seen_.assign(seen_.size(), false);  // the folder is gone or closed: nothing of it stays
         nextHeldBack_.clear();
@@ -429,4 +455,88 @@ void FolderBrowser::FinishJob() {
     if (listed && std::exchange(readmissionAsked_, false)) ItemsReadmitted();
     if (event) GuardedCall([&] { event(this); });
     if (!deferredChanges_.Empty() && !job_) FolderChanged(deferredChanges_.Take());
+    if (!job_ && std::exchange(checkAfterListing_, false)) StartFolderCheck();
+}
+
+// My Computer lists the mounts; any other folder of the file system may have been on a volume
+// that went away.
+void FolderBrowser::MountsChanged() {
+    if (!active_) return;
+    if (currentFolder_.Kind() == ItemKind::Computer) {
+        FolderChanged({currentFolder_.ParsingName(), true, {}});
+    } else if (IsFileSystemFolder(currentFolder_)) {
+        StartFolderCheck();
+    }
+}
+
+// A folder listed whole is the one shown from then on; a change that listed it whole again found
+// it made anew when it is on the same volume still (removed and made again under the same name).
+void FolderBrowser::RememberIdentity(const Job& job) {
+    if (job.purpose == JobPurpose::Browse || job.purpose == JobPurpose::Refresh) {
+        folderIdentity_ = job.identity;
+    } else if (job.purpose == JobPurpose::ChangeAll && job.identity && folderIdentity_ &&
+               job.identity->device == folderIdentity_->device) {
+        folderIdentity_ = job.identity;
+    }
+}
+
+// The path is looked up on a thread of its own, as the free space is: a dead network volume can
+// hold the lookup for minutes, and must not hold a thread the listings need. One lookup at a time
+// for a folder; one that hangs is left behind when the pane moves on.
+void FolderBrowser::StartFolderCheck() {
+    const std::string path = currentFolder_.FileSystemFolder();
+    if (checkingPath_ == path) {
+        folderCheckAgain_ = true;
+        return;
+    }
+    std::weak_ptr<FolderBrowser*> weakSelf = self_;
+    try {
+        std::thread([path, weakSelf] {
+            std::optional<FolderIdentity> identity = IdentityOf(path);
+            QCoreApplication* application = QCoreApplication::instance();
+            if (application == nullptr) return;
+            QMetaObject::invokeMethod(
+                application,
+                [path, identity, weakSelf] {
+                    if (const auto self = weakSelf.lock()) (*self)->ReceiveFolderCheck(path, identity);
+                },
+                Qt::QueuedConnection);
+        }).detach();
+        checkingPath_ = path;
+        folderCheckAgain_ = false;
+    } catch (const std::system_error&) {
+        // No thread to be had: the next change of the mounts asks again.
+    }
+}
+
+// The path now leading elsewhere (to the empty folder the volume was mounted on) or nowhere means
+// the folder shown is gone. A listing under way may have looked before the volume went: it is
+// checked again once that listing is in.
+void FolderBrowser::ReceiveFolderCheck(const std::string& path, const std::optional<FolderIdentity>& identity) {
+    if (checkingPath_ != path) return;  // a lookup left behind
+    checkingPath_.reset();
+    if (std::exchange(folderCheckAgain_, false)) {
+        StartFolderCheck();
+        return;
+    }
+    if (!active_ || folderGone_ || path != currentFolder_.FileSystemFolder()) return;
+    if (job_ && (job_->purpose == JobPurpose::Browse || job_->purpose == JobPurpose::Refresh)) {
+        checkAfterListing_ = true;
+        return;
+    }
+    if (!folderIdentity_ || identity == folderIdentity_) return;
+    ShowFolderGone();
+}
+
+// As a change that finds the folder removed: the items go, the message shows, OnShellNotify follows.
+void FolderBrowser::ShowFolderGone() {
+    CancelJob();
+    deferredChanges_.Clear();
+    folderGone_ = true;
+    folderIdentity_.reset();
+    seen_.assign(static_cast<std::size_t>(model_.Count()), false);
+    job_ = std::make_shared<Job>(JobPurpose::ChangeAll, currentFolder_);
+    job_->ended = true;
+    job_->error = ENOENT;
+    SchedulePump();
 }

@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ public:
     // the views exist.
     void BrowseToPath(const std::string& path, bool select = false);
     void BrowseTo(const TNamespace& folder);
-    // The folder above; nothing on the desktop.
+    // The folder above (the nearest still there, when folders above are gone); nothing on the desktop.
     void BrowseUpOneLevel();
     // Lists the folder again; items that stay keep their place.
     void RefreshFolder();
@@ -88,6 +89,13 @@ public:
     bool Enumerating() const { return job_ != nullptr; }
 
     void FolderChanged(const FolderChanges& changes) override;
+
+    // A folder as the file system knows it, whatever path leads to it.
+    struct FolderIdentity {
+        std::uint64_t device = 0;
+        std::uint64_t inode = 0;
+        bool operator==(const FolderIdentity&) const = default;
+    };
 
     // Controls of the layer that follow the pane (the path box, the history) observe the folders
     // it shows without taking the program's events. Told after OnRootRebuild, before the listing.
@@ -123,6 +131,11 @@ private:
     void FinishJob();
     std::vector<int> ItemsToTakeOut(const Job& job) const;
     void CancelJob();
+    void MountsChanged();
+    void RememberIdentity(const Job& job);
+    void StartFolderCheck();
+    void ReceiveFolderCheck(const std::string& path, const std::optional<FolderIdentity>& identity);
+    void ShowFolderGone();
 
     TFolderModel model_;
     TNamespace currentFolder_;
@@ -141,6 +154,11 @@ private:
     bool admissionFailed_ = false;
     bool readmissionAsked_ = false;  // until the listing that answers it is in
     TPendingChanges deferredChanges_;
+    std::optional<FolderIdentity> folderIdentity_;  // of the folder shown, as last listed whole
+    bool folderGone_ = false;                       // its volume went away: until listed anew
+    bool checkAfterListing_ = false;                // a mount change came while it was listed
+    std::optional<std::string> checkingPath_;  // whose lookup runs
+    bool folderCheckAgain_ = false;            // the mounts changed again meanwhile
 
     TObserverList<FolderBrowser&, const TNamespace&> folderObservers_;
 

@@ -5,11 +5,9 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
-#include <fcntl.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "platform/shell/shell_item.h"
 #include "platform/shell/volumes.h"
 
 namespace {
@@ -24,14 +22,6 @@ constexpr int kReadsPerTurn = 4;
 constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                         IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
-// The mount table signals a change as an exceptional condition and is re-armed by reading it.
-void DrainMountTable(int fd) {
-    char buffer[8192];
-    ::lseek(fd, 0, SEEK_SET);
-    while (::read(fd, buffer, sizeof buffer) > 0) {
-    }
-}
-
 }  // namespace
 
 TChangeNotifier::TChangeNotifier() {
@@ -40,19 +30,11 @@ TChangeNotifier::TChangeNotifier() {
         folderEvents_ = std::make_unique<QSocketNotifier>(inotify_, QSocketNotifier::Read);
         connect(folderEvents_.get(), &QSocketNotifier::activated, this, [this] { ReadFolderEvents(); });
     }
-    mountTable_ = ::open(MountTableFile().c_str(), O_RDONLY | O_CLOEXEC);
-    if (mountTable_ >= 0) {
-        DrainMountTable(mountTable_);
-        mountEvents_ = std::make_unique<QSocketNotifier>(mountTable_, QSocketNotifier::Exception);
-        connect(mountEvents_.get(), &QSocketNotifier::activated, this, [this] { ReadMountTableEvent(); });
-    }
 }
 
 TChangeNotifier::~TChangeNotifier() {
     folderEvents_.reset();
-    mountEvents_.reset();
     if (inotify_ >= 0) ::close(inotify_);
-    if (mountTable_ >= 0) ::close(mountTable_);
 }
 
 void TChangeNotifier::RegisterControlWatch(ChangeWatcher* pane) {
@@ -76,9 +58,7 @@ void TChangeNotifier::SetControlWatchFolder(ChangeWatcher* pane, const std::stri
     PaneWatch& watch = found->second;
     StopWatching(watch);
     watch.folder = parsingName;
-    if (parsingName == kComputerParsingName) {
-        watch.mountTable = true;
-    } else if (IsFileSystemPath(parsingName) && inotify_ >= 0) {
+    if (IsFileSystemPath(parsingName) && inotify_ >= 0) {
         watch.descriptor = ::inotify_add_watch(inotify_, parsingName.c_str(), kFolderEvents);
     }
 }
@@ -87,7 +67,6 @@ void TChangeNotifier::SetControlWatchFolder(ChangeWatcher* pane, const std::stri
 void TChangeNotifier::StopWatching(PaneWatch& watch) {
     const int descriptor = watch.descriptor;
     watch.descriptor = -1;
-    watch.mountTable = false;
     watch.pending.Clear();
     if (watch.dispatch) watch.dispatch->stop();
     if (descriptor < 0) return;
@@ -124,13 +103,6 @@ void TChangeNotifier::ReadFolderEvents() {
                 Collect(watch, whole || name == ".hidden" ? nullptr : &name);
             }
         }
-    }
-}
-
-void TChangeNotifier::ReadMountTableEvent() {
-    DrainMountTable(mountTable_);
-    for (auto& [pane, watch] : panes_) {
-        if (watch.mountTable) Collect(watch, nullptr);
     }
 }
 

@@ -1,8 +1,7 @@
 #pragma once
 
-// Tells panes that the folder they show changed on disk. Raw changes (inotify for folders, the
-// mount table for My Computer) are collected per pane and delivered together once the delivery
-// delay has passed since the first of them. The kernel's queue is read a slice at a time, so that
+// Tells panes that the folder they show changed on disk. Raw changes (inotify) are collected per
+// pane and delivered together once the delivery delay has passed since the first of them. The kernel's queue is read a slice at a time, so that
 // a folder changing without pause never keeps the event loop from painting and taking input.
 
 #include <QObject>
@@ -38,28 +37,25 @@ public:
     void RegisterControlWatch(ChangeWatcher* pane);
     void UnregisterControlWatch(ChangeWatcher* pane);
     // Watches the folder the pane shows (a path, or a virtual folder's parsing name). A folder
-    // that cannot be watched (limits, some network file systems) is silently not watched.
+    // that cannot be watched (limits, some network file systems) is silently not watched; My
+    // Computer follows the mounts through the mount watcher, not here.
     void SetControlWatchFolder(ChangeWatcher* pane, const std::string& parsingName);
 
 private:
     struct PaneWatch {
         std::string folder;
         int descriptor = -1;       // inotify watch, or -1
-        bool mountTable = false;   // My Computer
         TPendingChanges pending;
         std::unique_ptr<QTimer> dispatch;
     };
 
     void ReadFolderEvents();
-    void ReadMountTableEvent();
     void StopWatching(PaneWatch& watch);
     void Collect(PaneWatch& watch, const std::string* name);
     void Deliver(ChangeWatcher* pane);
 
     int inotify_ = -1;
     std::unique_ptr<QSocketNotifier> folderEvents_;
-    int mountTable_ = -1;
-    std::unique_ptr<QSocketNotifier> mountEvents_;
     std::map<ChangeWatcher*, PaneWatch> panes_;
 };
 

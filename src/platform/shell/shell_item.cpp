@@ -174,7 +174,12 @@ std::optional<TNamespace> ParentFolder(const TNamespace& item) {
         case ItemKind::Volume: return TNamespace::Computer();
         case ItemKind::File: break;
     }
-    const std::string path = item.FileSystemFolder();
+    std::string path = item.FileSystemFolder();
     if (path == "/") return TNamespace::Computer();
-    return TNamespace::FromId({ItemKind::File, ParentPath(path)});
+    // Above a folder that is gone (removed, or its volume unmounted), the nearest that is still there.
+    for (;;) {
+        path = ParentPath(path);
+        std::optional<TNamespace> parent = TNamespace::FromId({ItemKind::File, path});
+        if ((parent && parent->IsFolder()) || path == "/") return parent;
+    }
 }

@@ -90,6 +90,7 @@ private:
 std::optional<ItemId> ItemListFromPath(std::string_view text);
 
 // The folder above: a file's folder, "/" → My Computer → the desktop; nothing above the desktop.
+// Folders above that are gone are passed over.
 std::optional<TNamespace> ParentFolder(const TNamespace& item);
 
 // The desktop folder (XDG), or the home folder when there is none.

@@ -470,6 +470,33 @@ TEST_F(ExplorerPane, AFolderThatCannotBeReadShowsItsMessage) {
     pane.grab();
 }
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// An empty folder that goes away loses no row: the message must still be painted.
+TEST_F(ExplorerPane, AnEmptyFolderRemovedWhileShownPaintsItsMessage) {
+    MakeFolders(folder / "empty");
+    Browse(folder / "empty");
+    GlobalChangeNotifier().RegisterControlWatch(&pane);
+    GlobalChangeNotifier().SetControlWatchFolder(&pane, folder / "empty");
+    ProcessEventsFor(50);
+    PaintCounter counter(pane.viewport());
+    std::filesystem::remove(folder / "empty");
+    EXPECT_TRUE(WaitUntil([&] { return !pane.ListingError().empty(); }));
+    EXPECT_TRUE(WaitUntil([&] { return counter.paints > 0; }));
+    GlobalChangeNotifier().UnregisterControlWatch(&pane);
+}
+
 // A folder whose names can be read but whose entries cannot be reached (no search permission)
 // tells so in the pane, as an unreadable one does, rather than looking like an empty folder.
 TEST_F(ExplorerPane, UnprivilegedAFolderThatCannotBeSearchedShowsItsMessage) {

@@ -6,17 +6,29 @@
 #include <QThreadPool>
 #include <algorithm>
 #include <filesystem>
+#include <fcntl.h>
+#include <sched.h>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/explorer/drive_toolbar.h"
 #include "platform/framework/message_box.h"
+#include "platform/shell/mount_watcher.h"
 #include "support/temp_folder.h"
+#include "support/temp_home.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// The mounts of these tests live in a mount namespace of their own, made before any thread
+// starts, so that no other program sees them and a crash leaves none of them behind.
+const bool kPrivateMounts = [] {
+    return ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}();
 
 // A browser with its events recorded.
 struct Probe {
@@ -513,6 +525,127 @@ TEST(MountTracking, MyComputerFollowsMountsAndUnmounts) {
     EXPECT_TRUE(appeared);
     EXPECT_TRUE(disappeared);
     EXPECT_GE(probe.notified, 2);
+}
+
+// A folder removed and made again under the same name is still the folder shown: a change of
+// the mounts leaves it listed.
+TEST(MountTracking, AFolderMadeAnewIsNotTakenForAVolumeGone) {
+    TempFolder folder;
+    MakeFolders(folder / "again");
+    Probe probe;
+    GlobalChangeNotifier().ChangeDispatchDelay = 100;
+    GlobalChangeNotifier().RegisterControlWatch(&probe.browser);
+    ASSERT_TRUE(probe.Browse(folder / "again"));
+    GlobalChangeNotifier().SetControlWatchFolder(&probe.browser, folder / "again");
+    // Made before the old one goes, so that it cannot take over its inode.
+    MakeFolders(folder / "made anew");
+    WriteTextFile(folder / "made anew/new", "");
+    fs::remove(folder / "again");
+    fs::rename(folder / "made anew", folder / "again");
+    ASSERT_TRUE(WaitUntil([&] { return probe.Lists("new"); }));
+    const int notified = probe.notified;
+
+    GlobalMountWatcher().TableChanged();
+    ProcessEventsFor(300);  // the lookup of the path, and what would follow it
+    EXPECT_TRUE(probe.browser.ListingError().empty()) << probe.browser.ListingError();
+    EXPECT_TRUE(probe.Lists("new"));
+    EXPECT_EQ(probe.notified, notified);
+    GlobalChangeNotifier().UnregisterControlWatch(&probe.browser);
+}
+
+// A small file system on a temporary folder, mounted for the life of the object (unless
+// unmounted before); a tmpfs named like a device passes for a real volume.
+class TestVolume {
+public:
+    TestVolume() {
+        mounted_ = kPrivateMounts && ::mount("/dev/kivro-test", point_.Path().c_str(), "tmpfs", 0, "size=64k") == 0;
+    }
+    ~TestVolume() { Unmount(0); }
+    TestVolume(const TestVolume&) = delete;
+    TestVolume& operator=(const TestVolume&) = delete;
+
+    bool Mounted() const { return mounted_; }
+    const std::string& Point() const { return point_.Path(); }
+    // MNT_DETACH unmounts lazily: whoever holds the volume open keeps it.
+    bool Unmount(int flags) {
+        if (!std::exchange(mounted_, false)) return true;
+        return ::umount2(point_.Path().c_str(), flags) == 0;
+    }
+
+private:
+    TempFolder point_;
+    bool mounted_ = false;
+};
+
+bool BarShows(const TVirtualDriveToolbar& bar, const std::string& target) {
+    for (int i = 0; i < bar.ButtonCount(); ++i) {
+        if (bar.ButtonTarget(i) == target) return true;
+    }
+    return false;
+}
+
+// A pane that shows My Computer from its start was never told what to watch: it follows the
+// mounts on its own, as the drive bar does.
+TEST(MountTracking, MyComputerAndTheDriveBarFollowMountsUnasked) {
+    if (!kPrivateMounts) GTEST_SKIP() << "needs the right to mount in a mount namespace of its own";
+    const TempHome home;
+    Probe probe;
+    probe.browser.SetActive(true);
+    ASSERT_TRUE(WaitUntil([&] { return probe.finished == 1; }));
+    const TVirtualDriveToolbar bar;
+    auto volume = std::make_unique<TestVolume>();
+    ASSERT_TRUE(volume->Mounted());
+    const std::string point = volume->Point();
+    EXPECT_TRUE(WaitUntil([&] { return probe.Lists(point); }));
+    EXPECT_TRUE(WaitUntil([&] { return BarShows(bar, point); }));
+    volume.reset();
+    EXPECT_TRUE(WaitUntil([&] { return !probe.Lists(point); }));
+    EXPECT_TRUE(WaitUntil([&] { return !BarShows(bar, point); }));
+    EXPECT_EQ(probe.browser.CurrentFolder().Kind(), ItemKind::Computer);
+}
+
+// A lazy unmount leaves the volume alive for whoever holds it open, so the folder's own watch
+// may never hear of it: only its path tells that the folder shown is gone.
+TEST(MountTracking, APaneInAVolumeThatGoesAwayShowsTheFolderAsRemoved) {
+    if (!kPrivateMounts) GTEST_SKIP() << "needs the right to mount in a mount namespace of its own";
+    struct Case {
+        const char* name;
+        std::string shown;  // below the mount point
+        int flags;
+    };
+    const Case cases[] = {
+        {"the volume itself, unmounted", "", 0},
+        {"a folder in it, unmounted", "/sub", 0},
+        {"the volume itself, detached while held open", "", MNT_DETACH},
+        {"a folder in it, detached while held open", "/sub", MNT_DETACH},
+    };
+    GlobalChangeNotifier().ChangeDispatchDelay = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestVolume volume;
+        ASSERT_TRUE(volume.Mounted());
+        MakeFolders(volume.Point() + "/sub");
+        WriteTextFile(volume.Point() + "/sub/file", "x");
+        WriteTextFile(volume.Point() + "/file", "x");
+        const std::string shown = volume.Point() + c.shown;
+        Probe probe;
+        GlobalChangeNotifier().RegisterControlWatch(&probe.browser);
+        ASSERT_TRUE(probe.Browse(shown));
+        GlobalChangeNotifier().SetControlWatchFolder(&probe.browser, shown);
+        ASSERT_TRUE(probe.Lists("file"));
+        // A program working in the folder, as a shell in it would.
+        const int held = c.flags == MNT_DETACH ? ::open(shown.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+
+        ASSERT_TRUE(volume.Unmount(c.flags));
+        const std::string removed =
+            "Cannot read the folder \"" + fs::path(shown).filename().string() + "\": No such file or directory";
+        EXPECT_TRUE(WaitUntil([&] { return probe.browser.ListingError() == removed; }))
+            << probe.browser.ListingError();
+        EXPECT_EQ(probe.browser.ItemCount(), 0);
+        EXPECT_EQ(probe.browser.CurrentFolder().ParsingName(), shown);
+        if (held >= 0) ::close(held);
+        GlobalChangeNotifier().UnregisterControlWatch(&probe.browser);
+    }
 }
 
 }  // namespace

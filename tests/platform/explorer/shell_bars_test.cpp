@@ -19,6 +19,7 @@
 #include "platform/shell/desktop_entry.h"
 #include "platform/shell/file_clipboard.h"
 #include "platform/shell/shell_item.h"
+#include "support/fixture_mounts.h"
 #include "support/recorded_starts.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
@@ -197,6 +198,29 @@ TEST(DriveBar, FollowsVolumesGoingAway) {
     EXPECT_EQ(bar.ButtonCount(), before - 1);
     const std::vector<std::string> targets = Targets(bar);
     EXPECT_EQ(std::find(targets.begin(), targets.end(), machine.Mount("usb")), targets.end());
+}
+
+// The mount table told of a change: the bar and a pane showing My Computer follow it by
+// themselves, without a refresh.
+TEST(DriveBar, TheBarAndMyComputerFollowTheMountTableUnasked) {
+    const TempHome home;
+    FixtureMounts mounts;
+    const TVirtualDriveToolbar bar;
+    FolderBrowser computer;
+    computer.SetActive(true);
+    ASSERT_TRUE(WaitUntil([&] { return !computer.Enumerating(); }));
+    const TempFolder stick;
+    const auto shown = [&] {
+        const std::vector<std::string> targets = Targets(bar);
+        const bool onTheBar = std::find(targets.begin(), targets.end(), stick.Path()) != targets.end();
+        const bool inMyComputer = computer.Model().IndexOf(stick.Path()) >= 0;
+        return std::make_pair(onTheBar, inMyComputer);
+    };
+    ASSERT_EQ(shown(), std::make_pair(false, false));
+    mounts.MountDisk(stick.Path());
+    EXPECT_TRUE(WaitUntil([&] { return shown() == std::make_pair(true, true); }));
+    mounts.UnmountDisk(stick.Path());
+    EXPECT_TRUE(WaitUntil([&] { return shown() == std::make_pair(false, false); }));
 }
 
 TEST(DriveBar, TheLiveMountTableGivesAtLeastTheRoot) {
