@@ -168,6 +168,10 @@ void FolderBrowser::StartListing(JobPurpose purpose) {
         heldBack_.Clear();
         listingError_.clear();
     }
+    // Before the folder is read, so that no change after the reading goes unseen.
+    if (TChangeNotifier* notifier = ExistingChangeNotifier()) {
+        notifier->RenewControlWatch(this, currentFolder_.ParsingName());
+    }
     seen_.assign(static_cast<std::size_t>(model_.Count()), false);
     auto job = std::make_shared<Job>(purpose, currentFolder_);
     job_ = job;
