@@ -708,4 +708,33 @@ TEST(MountTracking, APaneInAVolumeThatGoesAwayShowsTheFolderAsRemoved) {
     }
 }
 
+// A volume mounted onto the folder shown covers it, but the folder is still there: the pane lists
+// and follows what its path leads to now. Once that volume goes, so did the folder shown.
+TEST(MountTracking, AVolumeMountedOntoTheFolderShownIsListedInItsPlace) {
+    if (!kPrivateMounts) GTEST_SKIP() << "needs the right to mount in a mount namespace of its own";
+    TempFolder point;
+    WriteTextFile(point / "covered", "");
+    GlobalChangeNotifier().ChangeDispatchDelay = 100;
+    Probe probe;
+    WatchAsTheWindowDoes(probe);
+    ASSERT_TRUE(probe.Browse(point.Path()));
+    ASSERT_TRUE(probe.Lists("covered"));
+
+    ASSERT_EQ(::mount("/dev/kivro-test", point.Path().c_str(), "tmpfs", 0, "size=64k"), 0);
+    WriteTextFile(point / "on the volume", "");
+    EXPECT_TRUE(WaitUntil([&] { return probe.Lists("on the volume") && !probe.Lists("covered"); }))
+        << probe.browser.ListingError();
+    EXPECT_TRUE(probe.browser.ListingError().empty()) << probe.browser.ListingError();
+    WriteTextFile(point / "later", "");
+    EXPECT_TRUE(WaitUntil([&] { return probe.Lists("later"); }, 3000));
+
+    // Nothing above returns early: the volume is unmounted whatever was found.
+    ASSERT_EQ(::umount(point.Path().c_str()), 0);
+    const std::string removed =
+        "Cannot read the folder \"" + fs::path(point.Path()).filename().string() + "\": No such file or directory";
+    EXPECT_TRUE(WaitUntil([&] { return probe.browser.ListingError() == removed; })) << probe.browser.ListingError();
+    EXPECT_EQ(probe.browser.ItemCount(), 0);
+    GlobalChangeNotifier().UnregisterControlWatch(&probe.browser);
+}
+
 }  // namespace
