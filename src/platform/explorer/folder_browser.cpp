@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <limits>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -42,10 +44,14 @@ bool IsFileSystemFolder(const TNamespace& folder) {
 
 // Which folder of which file system the path leads to now; nothing when it leads nowhere.
 std::optional<FolderBrowser::FolderIdentity> IdentityOf(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
-    return FolderBrowser::FolderIdentity{static_cast<std::uint64_t>(info.st_dev),
-                                         static_cast<std::uint64_t>(info.st_ino)};
+    struct statx info {};
+    if (::statx(AT_FDCWD, path.c_str(), 0, STATX_TYPE | STATX_INO | STATX_MNT_ID, &info) != 0 ||
+        !S_ISDIR(info.stx_mode)) {
+        return std::nullopt;
+    }
+    FolderBrowser::FolderIdentity identity{makedev(info.stx_dev_major, info.stx_dev_minor), info.stx_ino, {}};
+    if ((info.stx_mask & STATX_MNT_ID) != 0) identity.mount = info.stx_mnt_id;
+    return identity;
 }
 
 }  // namespace
@@ -167,6 +173,10 @@ void FolderBrowser::StartListing(JobPurpose purpose) {
         model_.Clear();
         heldBack_.Clear();
         listingError_.clear();
+    }
+    // Before the folder is read, so that no change after the reading goes unseen.
+    if (TChangeNotifier* notifier = ExistingChangeNotifier()) {
+        notifier->RenewControlWatch(this, currentFolder_.ParsingName());
     }
     seen_.assign(static_cast<std::size_t>(model_.Count()), false);
     auto job = std::make_shared<Job>(purpose, currentFolder_);
@@ -492,13 +502,13 @@ void FolderBrowser::StartFolderCheck() {
     std::weak_ptr<FolderBrowser*> weakSelf = self_;
     try {
         std::thread([path, weakSelf] {
-            std::optional<FolderIdentity> identity = IdentityOf(path);
+            FolderCheck check{IdentityOf(path), MountIds()};
             QCoreApplication* application = QCoreApplication::instance();
             if (application == nullptr) return;
             QMetaObject::invokeMethod(
                 application,
-                [path, identity, weakSelf] {
-                    if (const auto self = weakSelf.lock()) (*self)->ReceiveFolderCheck(path, identity);
+                [path, check = std::move(check), weakSelf] {
+                    if (const auto self = weakSelf.lock()) (*self)->ReceiveFolderCheck(path, check);
                 },
                 Qt::QueuedConnection);
         }).detach();
@@ -509,10 +519,12 @@ void FolderBrowser::StartFolderCheck() {
     }
 }
 
-// The path now leading elsewhere (to the empty folder the volume was mounted on) or nowhere means
-// the folder shown is gone. A listing under way may have looked before the volume went: it is
-// checked again once that listing is in.
-void FolderBrowser::ReceiveFolderCheck(const std::string& path, const std::optional<FolderIdentity>& identity) {
+// The folder shown went with its file system when the path leads nowhere now, or elsewhere while
+// the mount it was reached through is gone (to the folder the volume was mounted on). A path that
+// leads elsewhere while that mount is still there was covered by a mount, or uncovered: the pane
+// lists what it leads to, as a refresh would. A listing under way may have looked before the
+// mounts changed: it is checked again once that listing is in.
+void FolderBrowser::ReceiveFolderCheck(const std::string& path, const FolderCheck& check) {
     if (checkingPath_ != path) return;  // a lookup left behind
     checkingPath_.reset();
     if (std::exchange(folderCheckAgain_, false)) {
@@ -524,8 +536,18 @@ void FolderBrowser::ReceiveFolderCheck(const std::string& path, const std::optio
         checkAfterListing_ = true;
         return;
     }
-    if (!folderIdentity_ || identity == folderIdentity_) return;
-    ShowFolderGone();
+    if (!folderIdentity_ || check.identity == folderIdentity_) return;
+    if (check.identity && StillMounted(check)) {
+        RefreshFolder();
+    } else {
+        ShowFolderGone();
+    }
+}
+
+// Without the kernel's number of the mount, a folder found elsewhere is taken as gone.
+bool FolderBrowser::StillMounted(const FolderCheck& check) const {
+    const std::optional<std::uint64_t>& mount = folderIdentity_->mount;
+    return mount && std::find(check.mounts.begin(), check.mounts.end(), *mount) != check.mounts.end();
 }
 
 // As a change that finds the folder removed: the items go, the message shows, OnShellNotify follows.

@@ -90,11 +90,18 @@ public:
 
     void FolderChanged(const FolderChanges& changes) override;
 
-    // A folder as the file system knows it, whatever path leads to it.
+    // A folder as the file system knows it, whatever path leads to it, and the mount it was
+    // reached through (when the kernel tells).
     struct FolderIdentity {
         std::uint64_t device = 0;
         std::uint64_t inode = 0;
+        std::optional<std::uint64_t> mount;
         bool operator==(const FolderIdentity&) const = default;
+    };
+    // What a path leads to after a change of the mounts, and which mounts are there then.
+    struct FolderCheck {
+        std::optional<FolderIdentity> identity;
+        std::vector<std::uint64_t> mounts;
     };
 
     // Controls of the layer that follow the pane (the path box, the history) observe the folders
@@ -134,7 +141,8 @@ private:
     void MountsChanged();
     void RememberIdentity(const Job& job);
     void StartFolderCheck();
-    void ReceiveFolderCheck(const std::string& path, const std::optional<FolderIdentity>& identity);
+    void ReceiveFolderCheck(const std::string& path, const FolderCheck& check);
+    bool StillMounted(const FolderCheck& check) const;
     void ShowFolderGone();
 
     TFolderModel model_;

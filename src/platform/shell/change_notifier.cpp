@@ -63,12 +63,27 @@ void TChangeNotifier::SetControlWatchFolder(ChangeWatcher* pane, const std::stri
     }
 }
 
-// A watch descriptor is shared by every pane showing the same folder; it goes with the last one.
+// The kernel gives the same descriptor back while the path leads to the folder watched.
+void TChangeNotifier::RenewControlWatch(ChangeWatcher* pane, const std::string& parsingName) {
+    const auto found = panes_.find(pane);
+    if (found == panes_.end() || found->second.folder != parsingName) return;
+    if (!IsFileSystemPath(parsingName) || inotify_ < 0) return;
+    PaneWatch& watch = found->second;
+    const int previous = watch.descriptor;
+    watch.descriptor = ::inotify_add_watch(inotify_, parsingName.c_str(), kFolderEvents);
+    if (previous != watch.descriptor) ReleaseDescriptor(previous);
+}
+
 void TChangeNotifier::StopWatching(PaneWatch& watch) {
     const int descriptor = watch.descriptor;
     watch.descriptor = -1;
     watch.pending.Clear();
     if (watch.dispatch) watch.dispatch->stop();
+    ReleaseDescriptor(descriptor);
+}
+
+// A watch descriptor is shared by every pane showing the same folder; it goes with the last one.
+void TChangeNotifier::ReleaseDescriptor(int descriptor) {
     if (descriptor < 0) return;
     const bool stillUsed = std::any_of(panes_.begin(), panes_.end(),
                                        [&](const auto& entry) { return entry.second.descriptor == descriptor; });

@@ -40,6 +40,10 @@ public:
     // that cannot be watched (limits, some network file systems) is silently not watched; My
     // Computer follows the mounts through the mount watcher, not here.
     void SetControlWatchFolder(ChangeWatcher* pane, const std::string& parsingName);
+    // Watches again what the path leads to now, when it is the folder the pane's watch was set
+    // on: a folder removed and made again, or covered by a mount, is another folder to the kernel,
+    // and the watch stayed with the old one or went with it. Pending changes are kept.
+    void RenewControlWatch(ChangeWatcher* pane, const std::string& parsingName);
 
 private:
     struct PaneWatch {
@@ -51,6 +55,7 @@ private:
 
     void ReadFolderEvents();
     void StopWatching(PaneWatch& watch);
+    void ReleaseDescriptor(int descriptor);
     void Collect(PaneWatch& watch, const std::string* name);
     void Deliver(ChangeWatcher* pane);
 

@@ -3,6 +3,7 @@
 #include <QStorageInfo>
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <mutex>
 #include <sys/stat.h>
 #include <utility>
@@ -75,6 +76,16 @@ std::vector<MountedVolume> UserVolumes() {
     }
     if (!haveRoot) volumes.insert(volumes.begin(), MountedVolume{"/", "", ""});
     return volumes;
+}
+
+std::vector<std::uint64_t> MountIds() {
+    const std::string text = ReadWholeFile("/proc/self/mountinfo").value_or("");
+    std::vector<std::uint64_t> ids;
+    for (const std::string_view line : SplitNonEmpty(text, '\n')) {
+        std::uint64_t id = 0;
+        if (std::from_chars(line.data(), line.data() + line.size(), id).ec == std::errc()) ids.push_back(id);
+    }
+    return ids;
 }
 
 bool IsFileSystemPath(std::string_view path) { return path.starts_with('/'); }

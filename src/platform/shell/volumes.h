@@ -32,6 +32,10 @@ std::string VolumeName(const std::string& path);
 // Free bytes available to the user on the volume holding the path, or -1 when unknown.
 std::int64_t DiskFree(const std::string& path);
 
+// The numbers of the mounts now in the kernel's table (those statx gives as the mount of a path),
+// whatever table SetMountTableFile chose to list volumes from.
+std::vector<std::uint64_t> MountIds();
+
 // The file whose changes tell that something was mounted or unmounted, and from which the
 // mounted volumes are read.
 std::string MountTableFile();

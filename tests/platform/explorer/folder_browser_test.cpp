@@ -504,6 +504,66 @@ TEST_F(ChangeTracking, HeldBackItemsFollowChangesOnDisk) {
     EXPECT_EQ(probe.browser.HeldBack().size(), 2u);
 }
 
+// Watches the folder the pane shows from each root rebuild on, as the window does.
+void WatchAsTheWindowDoes(Probe& probe) {
+    GlobalChangeNotifier().RegisterControlWatch(&probe.browser);
+    probe.browser.OnRootRebuild = [&probe](FolderBrowser* sender) {
+        ++probe.rootRebuilt;
+        GlobalChangeNotifier().SetControlWatchFolder(sender, sender->CurrentFolder().ParsingName());
+    };
+}
+
+// A folder removed and made again under its name is another folder to the kernel: the watch of
+// the old one went with it. Shown again (refreshed, browsed to anew, or listed whole by the
+// change that told of its removal when it was made again at once), the new one is followed.
+TEST(RemovedFolderTracking, AFolderMadeAgainIsFollowedOnceShownAgain) {
+    struct Case {
+        const char* name;
+        bool madeAgainAtOnce;
+        std::function<bool(Probe&, const fs::path& shown)> showAgain;
+    };
+    const Case cases[] = {
+        {"refreshed", false,
+         [](Probe& probe, const fs::path&) {
+             const int before = probe.finished;
+             probe.browser.RefreshFolder();
+             return WaitUntil([&] { return probe.finished > before; });
+         }},
+        {"browsed away and back", false,
+         [](Probe& probe, const fs::path& shown) {
+             return probe.Browse(shown.parent_path()) && probe.Browse(shown);
+         }},
+        {"made again before the change came", true, [](Probe&, const fs::path&) { return true; }},
+    };
+    GlobalChangeNotifier().ChangeDispatchDelay = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const fs::path shown = folder / "shown";
+        MakeFolders(shown);
+        WriteTextFile(shown / "old", "");
+        Probe probe;
+        WatchAsTheWindowDoes(probe);
+        ASSERT_TRUE(probe.Browse(shown));
+        ASSERT_TRUE(probe.Lists("old"));
+
+        fs::remove_all(shown);
+        if (c.madeAgainAtOnce) {
+            MakeFolders(shown);
+            WriteTextFile(shown / "first", "");
+            ASSERT_TRUE(WaitUntil([&] { return probe.Lists("first") && !probe.Lists("old"); }));
+        } else {
+            ASSERT_TRUE(WaitUntil([&] { return !probe.browser.ListingError().empty(); }));
+            MakeFolders(shown);
+            ASSERT_TRUE(c.showAgain(probe, shown));
+            EXPECT_TRUE(probe.browser.ListingError().empty()) << probe.browser.ListingError();
+        }
+        WriteTextFile(shown / "later", "");
+        EXPECT_TRUE(WaitUntil([&] { return probe.Lists("later"); }, 3000));
+        GlobalChangeNotifier().UnregisterControlWatch(&probe.browser);
+    }
+}
+
 // Needs the right to mount (root in a mount namespace of its own, as in the test sandbox).
 TEST(MountTracking, MyComputerFollowsMountsAndUnmounts) {
     TempFolder point;
@@ -646,6 +706,35 @@ TEST(MountTracking, APaneInAVolumeThatGoesAwayShowsTheFolderAsRemoved) {
         if (held >= 0) ::close(held);
         GlobalChangeNotifier().UnregisterControlWatch(&probe.browser);
     }
+}
+
+// A volume mounted onto the folder shown covers it, but the folder is still there: the pane lists
+// and follows what its path leads to now. Once that volume goes, so did the folder shown.
+TEST(MountTracking, AVolumeMountedOntoTheFolderShownIsListedInItsPlace) {
+    if (!kPrivateMounts) GTEST_SKIP() << "needs the right to mount in a mount namespace of its own";
+    TempFolder point;
+    WriteTextFile(point / "covered", "");
+    GlobalChangeNotifier().ChangeDispatchDelay = 100;
+    Probe probe;
+    WatchAsTheWindowDoes(probe);
+    ASSERT_TRUE(probe.Browse(point.Path()));
+    ASSERT_TRUE(probe.Lists("covered"));
+
+    ASSERT_EQ(::mount("/dev/kivro-test", point.Path().c_str(), "tmpfs", 0, "size=64k"), 0);
+    WriteTextFile(point / "on the volume", "");
+    EXPECT_TRUE(WaitUntil([&] { return probe.Lists("on the volume") && !probe.Lists("covered"); }))
+        << probe.browser.ListingError();
+    EXPECT_TRUE(probe.browser.ListingError().empty()) << probe.browser.ListingError();
+    WriteTextFile(point / "later", "");
+    EXPECT_TRUE(WaitUntil([&] { return probe.Lists("later"); }, 3000));
+
+    // Nothing above returns early: the volume is unmounted whatever was found.
+    ASSERT_EQ(::umount(point.Path().c_str()), 0);
+    const std::string removed =
+        "Cannot read the folder \"" + fs::path(point.Path()).filename().string() + "\": No such file or directory";
+    EXPECT_TRUE(WaitUntil([&] { return probe.browser.ListingError() == removed; })) << probe.browser.ListingError();
+    EXPECT_EQ(probe.browser.ItemCount(), 0);
+    GlobalChangeNotifier().UnregisterControlWatch(&probe.browser);
 }
 
 }  // namespace
