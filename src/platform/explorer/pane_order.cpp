@@ -44,7 +44,8 @@ int TPaneOrder::KnownGroupOf(const std::string& caption) const {
 }
 
 // The groups present, ordered by rank, then by caption in collation order.
-void TPaneOrder::CollectGroups(const TFolderModel& model, int count, std::int64_t nowNs, std::vector<int>& groupOfItem) {
+void TPaneOrder::CollectGroups(const TFolderModel& model, int count, std::int64_t nowNs,
+                               std::vector<int>& groupOfItem) {
     groupInfos_.clear();
     groupByCaption_.clear();
     groupOfItem.assign(static_cast<std::size_t>(count), 0);

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <fcntl.h>
 #include <filesystem>
 #include <map>
@@ -59,11 +60,12 @@ std::string EntryName(const char* prefix, int number) {
 struct Tree {
     TempFolder root;
     std::vector<std::string> folders;  // those browsed to; the root first
+    std::string largest;               // the largest, browsed to more often: its listing takes longest
     std::vector<std::string> changing;  // those the disk mutator changes: all but the empty one
 
-    explicit Tree(int big) {
+    explicit Tree(int bigEntries) {
         folders.push_back(root.Path());
-        const std::pair<const char*, int> sizes[] = {{"empty", 0}, {"small", 40}, {"mid", 2500}, {"big", big}};
+        const std::pair<const char*, int> sizes[] = {{"empty", 0}, {"small", 40}, {"mid", 2500}, {"big", bigEntries}};
         for (const auto& [name, entries] : sizes) {
             const std::string folder = root / name;
             MakeFolders(folder);
@@ -71,6 +73,7 @@ struct Tree {
             folders.push_back(folder);
             if (entries > 0) changing.push_back(folder);
         }
+        largest = root / "big";
         MakeFolders(root / "small/inner");
         folders.push_back(root / "small/inner");
         changing.push_back(root / "small/inner");
@@ -193,7 +196,9 @@ protected:
             expected.insert(name);
         }
         std::multiset<std::string> rows;
-        for (int row = 0; row < pane.RowCount(); ++row) rows.insert(pane.ItemNamespace(pane.ItemAtRow(row))->NameInFolder());
+        for (int row = 0; row < pane.RowCount(); ++row) {
+            rows.insert(pane.ItemNamespace(pane.ItemAtRow(row))->NameInFolder());
+        }
         std::multiset<std::string> model;
         for (const TNamespace& item : pane.Model().Items()) model.insert(item.NameInFolder());
         std::ostringstream out;
@@ -211,7 +216,8 @@ protected:
         };
         compare("rows", rows);
         compare("model", model);
-        if (pane.ItemCount() != static_cast<int>(expected.size())) out << "status count " << pane.ItemCount() << "\n";
+        const int count = pane.ItemCount();
+        if (count != static_cast<int>(expected.size())) out << "status count " << count << "\n";
         if (pane.Grouped()) {
             int next = 0;
             for (const TGroup& group : pane.Groups()) {
@@ -230,6 +236,41 @@ protected:
     bool filtered = false;
 };
 
+// Items that came in wait to join the rows until the next merge, which comes now and then while a
+// large folder comes in. Ordering the pane anew meanwhile must leave them to that merge.
+TEST_F(PaneListing, ItemsWaitingToJoinJoinOnceWhenThePaneIsOrderedAnew) {
+    const std::pair<const char*, std::function<void()>> orderings[] = {
+        {"sorted by size", [&] { pane.Column(1).SetSortDirection(esdAscending); }},
+        {"grouped by type", [&] { pane.SetGroupingColumn(3); pane.SetGrouped(true); }},
+        {"grouping off", [&] { pane.SetGrouped(false); }},
+    };
+    TempFolder folder;
+    for (const char* name : {"a.txt", "b.txt", "c.dat"}) MakeEmptyFile(folder / name);
+    pane.BrowseToPath(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return !pane.Enumerating(); }));
+    int notified = 0;
+    pane.OnShellNotify = [&](FolderBrowser*) { ++notified; };
+    int round = 0;
+    for (const auto& [what, ordering] : orderings) {
+        SCOPED_TRACE(what);
+        // As a change on disk brings them in: the items join the model, then their change ends.
+        std::vector<std::string> names;
+        std::vector<TNamespace> items;
+        for (const char* extension : {".txt", ".jpg"}) {
+            names.push_back(NumberedName("w", round) + extension);
+            MakeEmptyFile(folder / names.back());
+            items.push_back(*TNamespace::FromId({ItemKind::File, folder / names.back()}));
+        }
+        ++round;
+        pane.Model().Append(std::move(items));
+        ordering();
+        const int before = notified;
+        pane.FolderChanged({folder.Path(), false, names});
+        ASSERT_TRUE(WaitUntil([&] { return notified > before; }));
+        EXPECT_EQ(Mismatch(), "");
+    }
+}
+
 TEST_F(PaneListing, ListsEachEntryOnceWhateverOverlapsTheListing) {
     const int steps = EnvironmentNumber("KIVRO_LISTING_STEPS", 200);
     const unsigned seed = static_cast<unsigned>(EnvironmentNumber("KIVRO_LISTING_SEED", 27));
@@ -247,7 +288,7 @@ TEST_F(PaneListing, ListsEachEntryOnceWhateverOverlapsTheListing) {
         switch (random() % 10) {
             case 0:
             case 1: {
-                const std::string& folder = tree.folders[random() % tree.folders.size()];
+                const std::string& folder = chance(30) ? tree.largest : tree.folders[random() % tree.folders.size()];
                 action = "browse " + fs::path(folder).filename().string();
                 if (chance(50)) {
                     box.SetPath(folder);  // typed into the path box
@@ -289,10 +330,14 @@ TEST_F(PaneListing, ListsEachEntryOnceWhateverOverlapsTheListing) {
         mutator.Focus(pane.CurrentFolder().ParsingName());
         done.push_back(std::to_string(step) + " " + action);
         if (done.size() > 12) done.pop_front();
-        // Often less time than a listing takes, so that the next action meets one part of the way in.
+        // Until the listing is in or holds some number of items: the next action often meets a
+        // listing part of the way in, however fast the machine lists.
         QCoreApplication::processEvents();
-        if (!chance(20)) ProcessEventsFor(static_cast<int>(random() % 100));
-        if (!chance(35)) continue;
+        if (!chance(25)) {
+            const int items = static_cast<int>(random() % 24000);
+            WaitUntil([&] { return !pane.Enumerating() || pane.ItemCount() >= items; }, 60000);
+        }
+        if (!chance(75)) continue;
 
         mutator.Pause();
         std::ostringstream context;
