@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <deque>
@@ -23,6 +23,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
