@@ -129,8 +129,9 @@ void TVirtualExplorerEasyListview::ReorderChanged() {
     Relayout();
 }
 
+// Rows still waiting to join stay out: they join with their own change, and would join twice.
 void TVirtualExplorerEasyListview::ResortAll() {
-    order_.Rebuild(Model(), NowNs());
+    order_.Rebuild(Model(), NowNs(), pendingAppendFirst_ >= 0 ? pendingAppendFirst_ : Model().Count());
     UpdateHeader();
     Relayout();
 }

@@ -44,13 +44,14 @@ int TPaneOrder::KnownGroupOf(const std::string& caption) const {
 }
 
 // The groups present, ordered by rank, then by caption in collation order.
-void TPaneOrder::CollectGroups(const TFolderModel& model, std::int64_t nowNs, std::vector<int>& groupOfItem) {
+void TPaneOrder::CollectGroups(const TFolderModel& model, int count, std::int64_t nowNs,
+                               std::vector<int>& groupOfItem) {
     groupInfos_.clear();
     groupByCaption_.clear();
-    groupOfItem.assign(static_cast<std::size_t>(model.Count()), 0);
+    groupOfItem.assign(static_cast<std::size_t>(count), 0);
     if (!IsGrouping()) return;
     const ColumnKind kind = columns_[static_cast<std::size_t>(groupingColumn_)].kind;
-    for (int i = 0; i < model.Count(); ++i) {
+    for (int i = 0; i < count; ++i) {
         TGroupKey key = GroupKey(kind, model.At(i), nowNs);
         auto [found, added] = groupByCaption_.try_emplace(key.caption, static_cast<int>(groupInfos_.size()));
         if (added) groupInfos_.push_back({key.rank, std::move(key.captionKey), std::move(key.caption)});
@@ -205,13 +206,14 @@ void TPaneOrder::SortRecords(const TFolderModel& model, std::vector<Record>& rec
     }
 }
 
-void TPaneOrder::Rebuild(const TFolderModel& model, std::int64_t nowNs) {
+void TPaneOrder::Rebuild(const TFolderModel& model, std::int64_t nowNs, int count) {
+    count = std::clamp(count, 0, model.Count());
     shownPlaces_.Clear();
     std::vector<int> groupOfItem;
-    CollectGroups(model, nowNs, groupOfItem);
+    CollectGroups(model, count, nowNs, groupOfItem);
     records_.clear();
     records_.reserve(static_cast<std::size_t>(model.Count()));
-    for (int i = 0; i < model.Count(); ++i) records_.push_back(MakeRecord(model, i, groupOfItem[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < count; ++i) records_.push_back(MakeRecord(model, i, groupOfItem[static_cast<std::size_t>(i)]));
     SortRecords(model, records_);
     Reindex();
     RebuildGroups();
@@ -234,7 +236,8 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
             added.reserve(static_cast<std::size_t>(change.count));
             for (int i = change.first; i < change.first + change.count; ++i) {
                 const int group = GroupOfItem(model, i, nowNs);
-                if (group < 0) return Rebuild(model, nowNs);  // a new group
+                // A new group: the items told of so far, these included, are ordered anew.
+                if (group < 0) return Rebuild(model, nowNs, change.first + change.count);
                 added.push_back(MakeRecord(model, i, group));
             }
             ArrangeAsShownBefore(added);
@@ -263,7 +266,7 @@ void TPaneOrder::ApplyChange(const TFolderModel& model, const FolderModelChange&
         case Kind::Changed: {
             const int row = RowOf(change.first);
             const int group = GroupOfItem(model, change.first, nowNs);
-            if (group < 0) return Rebuild(model, nowNs);
+            if (group < 0) return Rebuild(model, nowNs, RowCount());
             Record updated = MakeRecord(model, change.first, group);
             if (SameOrderValues(updated, records_[static_cast<std::size_t>(row)])) return;
             records_.erase(records_.begin() + row);
@@ -285,7 +288,7 @@ void TPaneOrder::ApplyChanged(const TFolderModel& model, const std::vector<int>&
         const auto at = static_cast<std::size_t>(index);
         if (index < 0 || at >= rowOf_.size() || rowOf_[at] < 0 || moves[at]) continue;
         const int group = GroupOfItem(model, index, nowNs);
-        if (group < 0) return Rebuild(model, nowNs);  // a new group
+        if (group < 0) return Rebuild(model, nowNs, RowCount());  // a new group
         const Record updated = MakeRecord(model, index, group);
         if (SameOrderValues(updated, records_[static_cast<std::size_t>(rowOf_[at])])) continue;
         moves[at] = 1;

@@ -39,8 +39,11 @@ public:
     bool Grouped() const { return grouped_; }
     void SetGrouped(bool grouped);
 
-    // Orders the whole model again. `nowNs` dates the age groups.
-    void Rebuild(const TFolderModel& model, std::int64_t nowNs);
+    // Orders the whole model again, or only its first `count` items: those the order was told of
+    // while the others still wait for their Appended change, which would list them a second time
+    // had they been ordered already. `nowNs` dates the age groups.
+    void Rebuild(const TFolderModel& model, std::int64_t nowNs) { Rebuild(model, nowNs, model.Count()); }
+    void Rebuild(const TFolderModel& model, std::int64_t nowNs, int count);
     void ApplyChange(const TFolderModel& model, const FolderModelChange& change, std::int64_t nowNs);
     // Items changed together, as after a change on disk: those whose sort values changed are
     // taken out and merged back in, one pass over the order for all of them. Items not in the
@@ -87,8 +90,8 @@ private:
     bool SortsByValue() const { return direction_ != esdNone && sortColumn_ >= 0; }
     // The position of the item's group; -1 when its group is not known yet.
     int KnownGroupOf(const std::string& caption) const;
-    // Finds the groups present and each item's group position (in groupOfItem).
-    void CollectGroups(const TFolderModel& model, std::int64_t nowNs, std::vector<int>& groupOfItem);
+    // Finds the groups of the first `count` items and each one's group position (in groupOfItem).
+    void CollectGroups(const TFolderModel& model, int count, std::int64_t nowNs, std::vector<int>& groupOfItem);
     int GroupOfItem(const TFolderModel& model, int index, std::int64_t nowNs) const;
     bool IsGrouping() const { return grouped_ && groupingColumn_ >= 0; }
 

@@ -147,6 +147,37 @@ TEST_F(PaneOrder, FollowsTheModelAsItChanges) {
     EXPECT_EQ(Names(), before);
 }
 
+// While a large folder comes in, the pane tells the order of the items appended a part at a time.
+// An item in a group not seen yet makes the order group everything anew: only the items it was
+// told of, or the ones still to be told would be listed twice once they are.
+TEST_F(PaneOrder, ItemsNotToldOfYetJoinOnlyWithTheirOwnChange) {
+    using Kind = FolderModelChange::Kind;
+    order.SetGrouped(true);
+    order.SetGroupingColumn(0);
+    Sort(0, esdAscending);
+    const int told = model.Count();
+    model.Append({Make({"kappa.txt"}), Make({"file4.txt"}), Make({"lambda.txt"}), Make({"mu.txt"})});
+
+    order.ApplyChange(model, {.kind = Kind::Appended, .first = told, .count = 1}, kNow);  // group "K"
+    EXPECT_EQ(order.RowCount(), told + 1);
+    const int zeta = model.IndexOf("zeta");
+    model.Replace(zeta, Make({"omega", 0, 0, true}));  // into group "O"
+    order.ApplyChange(model, {.kind = Kind::Changed, .first = zeta}, kNow);
+    EXPECT_EQ(order.RowCount(), told + 1);
+    const int alpha = model.IndexOf("alpha");
+    model.Replace(alpha, Make({"pi", 0, 0, true}));  // into group "P"
+    order.ApplyChanged(model, {alpha}, kNow);
+    EXPECT_EQ(order.RowCount(), told + 1);
+
+    order.ApplyChange(model, {.kind = Kind::Appended, .first = told + 1, .count = 3}, kNow);
+    ASSERT_EQ(order.RowCount(), model.Count());
+    std::vector<int> shown(static_cast<std::size_t>(model.Count()), 0);
+    for (int row = 0; row < order.RowCount(); ++row) ++shown[static_cast<std::size_t>(order.ModelIndexAt(row))];
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 1), model.Count());
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"0-9:1", "B:1", "F:4", "K:1", "L:1", "M:1", "O:1", "P:1",
+                                                    "Other:1"}));
+}
+
 // A filter takes few or most items of a folder out at once and brings them back later: whichever
 // part keeps the array, names, model indices and the order follow.
 TEST_F(PaneOrder, ItemsTakenOutAndBroughtBackFollowTheModel) {
