@@ -23,7 +23,8 @@ bool HasHoles(const struct stat& info) {
 bool ReadsAsZeros(int file, off_t from, off_t to, std::vector<char>& buffer) {
     if (buffer.empty()) buffer.resize(kBufferBytes);
     while (from < to) {
-        const auto wanted = static_cast<std::size_t>(std::min<off_t>(to - from, static_cast<off_t>(buffer.size())));
+        const auto most = static_cast<off_t>(buffer.size());
+        const auto wanted = static_cast<std::size_t>(std::min<off_t>(to - from, most));
         const ssize_t length = ::pread(file, buffer.data(), wanted, from);
         if (length < 0 && errno == EINTR) continue;
         if (length < 0) return false;

@@ -118,7 +118,8 @@ bool NoBytesLostInHoles(const std::string& path, const Stamp& stamp, const std::
     if (hole < 0 || hole >= stamp.copySize) return true;
     // Only the source as it was copied tells which bytes belong in the copy; a source changed
     // since (which a move keeps anyway) tells nothing about them.
-    const FileDescriptor from(::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor from(
+        ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!from.Valid() || ::fstat(from.Get(), &info) != 0 || info.st_dev != stamp.device ||
         info.st_ino != stamp.inode || info.st_size != stamp.size ||
         !SameTime(info.st_mtim, stamp.modified)) {

@@ -867,7 +867,8 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
             WriteTextFile(from + "/tree/sub/c.txt", "c");
             WriteTextFile(from + "/tree/z.txt", "z");
         }
-        const bool replacing = c.setup == Setup::FileOverOldFile || c.setup == Setup::TreeOverOldFile;
+        const bool replacing =
+            c.setup == Setup::FileOverOldFile || c.setup == Setup::TreeOverOldFile;
         if (replacing) WriteTextFile(into + "/" + item, "old");
         Snapshot before = TakeSnapshot(from);
         const FaultAtStep fault(c.step, c.when.empty() ? "" : from + "/" + c.when, [&] {
@@ -880,7 +881,8 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
                 case Fault::ReplaceCopy: ReplaceWithOtherFile(copy); break;
                 case Fault::CutCopyShort: ::truncate(copy.c_str(), 0); break;
                 case Fault::CutCopyToHalf:
-                    ::truncate(copy.c_str(), static_cast<off_t>(std::filesystem::file_size(copy) / 2));
+                    ::truncate(copy.c_str(),
+                               static_cast<off_t>(std::filesystem::file_size(copy) / 2));
                     break;
                 case Fault::RenameCopyAway: std::filesystem::rename(copy, copy + "-elsewhere"); break;
                 case Fault::ChangeSource:
@@ -1231,6 +1233,20 @@ TEST_F(FileOperation, ItemsInATrashAreNotTrashedAgainAndDeleteTakesTheirRecordAl
         refusals.push_back("\"" + item + "\" cannot be moved to the trash: it is in the trash already");
     }
     EXPECT_EQ(trashed.failures, refusals);
+    // Nor is the trash itself, nor its files or info folder.
+    std::vector<std::string> trashFolders;
+    for (const std::string& trash : {home, volume}) {
+        for (const std::string& folder : {trash, trash + "/files", trash + "/info/"}) {
+            trashFolders.push_back(folder);
+        }
+    }
+    const fileops::Outcome trashFoldersTrashed = Run(Kind::Trash, trashFolders, "");
+    refusals.clear();
+    for (const std::string& folder : trashFolders) {
+        refusals.push_back("\"" + folder.substr(0, folder.find_last_not_of('/') + 1) +
+                           "\" cannot be moved to the trash: it is part of the trash itself");
+    }
+    EXPECT_EQ(trashFoldersTrashed.failures, refusals);
     EXPECT_EQ(TakeSnapshot(home), homeBefore);
     EXPECT_EQ(TakeSnapshot(volume), volumeBefore);
 
