@@ -19,7 +19,70 @@ bool HasHoles(const struct stat& info) {
            static_cast<std::uint64_t>(info.st_blocks) * 512 < static_cast<std::uint64_t>(info.st_size);
 }
 
+// Whether the bytes from `from` up to `to` read as zeros, or the file ends before.
+bool ReadsAsZeros(int file, off_t from, off_t to, std::vector<char>& buffer) {
+    if (buffer.empty()) buffer.resize(kBufferBytes);
+    while (from < to) {
+        const auto most = static_cast<off_t>(buffer.size());
+        const auto wanted = static_cast<std::size_t>(std::min<off_t>(to - from, most));
+        const ssize_t length = ::pread(file, buffer.data(), wanted, from);
+        if (length < 0 && errno == EINTR) continue;
+        if (length < 0) return false;
+        if (length == 0) return true;
+        const auto end = buffer.begin() + length;
+        if (std::find_if(buffer.begin(), end, [](char byte) { return byte != 0; }) != end) {
+            return false;
+        }
+        from += length;
+    }
+    return true;
+}
+
 }  // namespace
+
+// Where the next stretch of data from `at` begins, and where the hole after it begins, both at
+// most `size`; 0, or the error of the file system, which may not tell where data lies.
+int FindData(int file, off_t at, off_t size, off_t& data, off_t& hole) {
+    data = ::lseek(file, at, SEEK_DATA);
+    if (data < 0 && errno == ENXIO) {
+        data = size;  // nothing but a hole up to the end
+    } else if (data < 0) {
+        return errno;
+    }
+    data = std::min(data, size);
+    hole = data < size ? ::lseek(file, data, SEEK_HOLE) : size;
+    if (hole < 0) return errno;
+    hole = std::min(hole, size);
+    return 0;
+}
+
+// The copy's holes are where its writer never wrote; the source must hold nothing but zeros there.
+// A file cut short while it was written, and written on from where its writer stood, has a hole
+// where the lost bytes were. Only the source's data inside the copy's holes is read, from the
+// first hole of the copy on.
+bool HolesReadAsZeros(int copy, int source, off_t size, off_t hole) {
+    std::vector<char> buffer;
+    while (hole < size) {
+        off_t data = ::lseek(copy, hole, SEEK_DATA);
+        if (data < 0 && errno != ENXIO) return false;
+        data = data < 0 ? size : std::min(data, size);
+        for (off_t at = hole; at < data;) {
+            off_t sourceData = 0, sourceHole = 0;
+            if (FindData(source, at, data, sourceData, sourceHole) != 0) {
+                // A source that cannot tell where its data lies is read through.
+                sourceData = at;
+                sourceHole = data;
+            }
+            if (sourceData >= data) break;
+            if (!ReadsAsZeros(source, sourceData, sourceHole, buffer)) return false;
+            at = sourceHole;
+        }
+        if (data >= size) break;
+        hole = ::lseek(copy, data, SEEK_HOLE);
+        if (hole < 0) return false;
+    }
+    return true;
+}
 
 // ---- the byte copy --------------------------------------------------------------------------
 
@@ -83,7 +146,6 @@ bool Engine::SameSize(int in, const struct stat& before, std::uint64_t copied) {
 int Engine::CopyBytes(int in, int out, const struct stat& info, std::uint64_t& copied) {
     if (HasHoles(info)) {
         const int result = CopyData(in, out, info.st_size, copied);
-        // -1: the file system cannot tell where the data lies; nothing was written yet.
         if (result != -1) return result;
     }
     return CopyRange(in, out, UINT64_MAX, copied);
@@ -95,16 +157,11 @@ int Engine::CopyData(int in, int out, off_t size, std::uint64_t& copied) {
     off_t at = 0;
     while (at < size) {
         if (Cancelled()) return ECANCELED;
-        off_t data = ::lseek(in, at, SEEK_DATA);
-        if (data < 0 && errno == ENXIO) {
-            data = size;  // nothing but a hole up to the end
-        } else if (data < 0) {
-            return at == 0 && (errno == EINVAL || errno == EOPNOTSUPP) ? -1 : errno;
+        off_t data = 0, hole = 0;
+        if (const int error = FindData(in, at, size, data, hole); error != 0) {
+            // -1: the file system cannot tell where the data lies; nothing was written yet.
+            return at == 0 && (error == EINVAL || error == EOPNOTSUPP) ? -1 : error;
         }
-        data = std::min(data, size);
-        off_t hole = data < size ? ::lseek(in, data, SEEK_HOLE) : size;
-        if (hole < 0) return errno;
-        hole = std::min(hole, size);
         const auto skipped = static_cast<std::uint64_t>(data - at);
         copied += skipped;
         progress_.bytesDone += skipped;
@@ -146,6 +203,7 @@ int Engine::CopyRange(int in, int out, std::uint64_t length, std::uint64_t& copi
         done += static_cast<std::uint64_t>(count);
         copied += static_cast<std::uint64_t>(count);
         progress_.bytesDone += static_cast<std::uint64_t>(count);
+        StepDone(Step::ChunkWritten, progress_.current);
         Report();
     }
     return 0;

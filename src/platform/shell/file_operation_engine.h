@@ -67,9 +67,17 @@ struct Stamp {
 };
 
 // Whether the path still names the copy that was written, whole: the same item, of the size it
-// was written with. A copy removed, replaced or cut short meanwhile (or its file system
-// unmounted) is no longer reached by its name, whatever our descriptors still write to.
-bool CopyInPlace(const std::string& path, const Stamp& stamp);
+// was written with, and (when the source's path is given) with no bytes of the source lost in
+// its holes. A copy removed, replaced or cut short meanwhile (or its file system unmounted) is
+// no longer reached by its name, whatever our descriptors still write to; one cut short and
+// written on from where its writer stood has a hole where bytes were. On a file system without
+// holes, such a copy holds zeros there instead and cannot be told from a whole one.
+bool CopyInPlace(const std::string& path, const Stamp& stamp, const std::string& source);
+bool NoBytesLostInHoles(const std::string& path, const Stamp& stamp, const std::string& source);
+
+// The stretches of data and holes of a file, and the check of a copy's holes against its source.
+int FindData(int file, off_t at, off_t size, off_t& data, off_t& hole);
+bool HolesReadAsZeros(int copy, int source, off_t size, off_t hole);
 
 // One folder of a tree walk: what it holds and how far the walk got.
 struct Level {

@@ -89,11 +89,43 @@ int RenameNoReplace(int fromFolder, const char* from, int toFolder, const char* 
     return ::renameat(fromFolder, from, toFolder, to);
 }
 
-bool CopyInPlace(const std::string& path, const Stamp& stamp) {
+bool CopyInPlace(const std::string& path, const Stamp& stamp, const std::string& source) {
     struct stat now {};
-    return ::lstat(path.c_str(), &now) == 0 && now.st_dev == stamp.copyDevice &&
-           now.st_ino == stamp.copyInode && IsFolder(now) == stamp.folder &&
-           (stamp.folder || now.st_size == stamp.copySize);
+    if (::lstat(path.c_str(), &now) != 0 || now.st_dev != stamp.copyDevice ||
+        now.st_ino != stamp.copyInode || IsFolder(now) != stamp.folder) {
+        return false;
+    }
+    if (stamp.folder) return true;
+    if (now.st_size != stamp.copySize) return false;
+    return source.empty() || !S_ISREG(now.st_mode) || now.st_size == 0 ||
+           NoBytesLostInHoles(path, stamp, source);
+}
+
+// Whether the holes of a file's copy are holes of its source too, or zeros there.
+bool NoBytesLostInHoles(const std::string& path, const Stamp& stamp, const std::string& source) {
+    const FileDescriptor copy(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!copy.Valid()) {
+        // A copy with a mode that lets no one read it (as its source had) cannot be checked.
+        return errno == EACCES || errno == EPERM;
+    }
+    if (::fstat(copy.Get(), &info) != 0 || info.st_dev != stamp.copyDevice ||
+        info.st_ino != stamp.copyInode) {
+        return false;
+    }
+    // Without holes (the common case), or without a way to find them, there is nothing to compare.
+    const off_t hole = ::lseek(copy.Get(), 0, SEEK_HOLE);
+    if (hole < 0 || hole >= stamp.copySize) return true;
+    // Only the source as it was copied tells which bytes belong in the copy; a source changed
+    // since (which a move keeps anyway) tells nothing about them.
+    const FileDescriptor from(
+        ::open(source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (!from.Valid() || ::fstat(from.Get(), &info) != 0 || info.st_dev != stamp.device ||
+        info.st_ino != stamp.inode || info.st_size != stamp.size ||
+        !SameTime(info.st_mtim, stamp.modified)) {
+        return true;
+    }
+    return HolesReadAsZeros(copy.Get(), from.Get(), stamp.copySize, hole);
 }
 
 bool IsItemPath(const std::string& path) {

@@ -153,7 +153,7 @@ bool Engine::AsCopied(const std::string& path, const struct stat& info, const Re
         return false;
     }
     const std::string copy = CopyPathOf(path, copyRoot_);
-    if (!CopyInPlace(copy, stamp)) {
+    if (!CopyInPlace(copy, stamp, path)) {
         FailBecause(path, "its copy \"" + copy + "\" is gone or was changed, so it was kept");
         return false;
     }

@@ -11,6 +11,7 @@
 namespace fileops {
 
 enum class Step {
+    ChunkWritten,  // one more stretch of a file's bytes is written; its copy is still open
     FileCopied,    // a file's bytes are written and its copy closed
     FolderCopied,  // every entry of a folder is copied and the folder has its mode and times
     CopyMade,      // a whole item is copied and on disk, before it replaces anything or its

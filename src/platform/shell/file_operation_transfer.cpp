@@ -91,7 +91,7 @@ Placed Engine::CopiesInPlace(const std::string& copyRoot, const std::string& con
             continue;
         }
         const std::string copy = CopyPathOf(path, copyRoot);
-        if (CopyInPlace(copy, stamp)) continue;
+        if (CopyInPlace(copy, stamp, path)) continue;
         FailBecause(path, "its copy \"" + copy + "\" is gone or was changed" + consequence);
         gone.insert(path);
         found = path == sourceRoot_ ? Placed::Not : Placed::Partly;
@@ -154,8 +154,9 @@ bool Engine::MoveAcross(const std::string& source, const struct stat& info, int 
                                     path + "\": " + reason + ")");
     };
     Remove(AT_FDCWD, source.c_str(), source, false, removal);
-    // What is not in place was reported, with its source kept.
-    const bool inPlace = rootCopy_ && CopyInPlace(copyRoot_, *rootCopy_);
+    // What is not in place was reported, with its source kept; a source removed has no bytes
+    // left to compare.
+    const bool inPlace = rootCopy_ && CopyInPlace(copyRoot_, *rootCopy_, {});
     copied_.clear();
     relinked_.clear();
     sourceRoot_.clear();
@@ -175,7 +176,7 @@ bool Engine::TemporaryInPlace(const std::string& source, int folder,
                               const std::string& name) {
     const std::string temporary = JoinPath(folderPath, made);
     const std::string notReplaced = ", so \"" + JoinPath(folderPath, name) + "\" was not replaced";
-    if (rootCopy_ && CopyInPlace(temporary, *rootCopy_)) {
+    if (rootCopy_ && CopyInPlace(temporary, *rootCopy_, source)) {
         // A move checks each of its copies before it removes that item's source.
         if (request_.kind == Kind::Move || CopiesInPlace(temporary, notReplaced) == Placed::Whole) {
             return true;

@@ -345,6 +345,10 @@ TrashPlace PlaceInTrash(const std::string& path) {
     if (parent.empty() || item.empty() || item[0] != '/') return {};
     const std::string homeTrash = RealPath(HomeTrashFolder());
     TrashPlace place;
+    const std::string itemName = BaseName(item);
+    const bool trashPart = itemName == "files" || itemName == "info";
+    place.trashFolder = IsTrashFolder(JoinPath(parent, itemName), homeTrash) ||
+                        (trashPart && IsTrashFolder(parent, homeTrash));
     for (std::string folder = parent; folder != "/"; folder = ParentOf(folder)) {
         const std::string name = BaseName(folder);
         if ((name != "files" && name != "info") || !IsTrashFolder(ParentOf(folder), homeTrash)) {
@@ -375,7 +379,10 @@ std::string MoveToTrash(const std::string& path) {
     std::free(parent);
     item = JoinPath(folder, name);
     // Its record would point into the trash, and the record it has at nothing.
-    if (PlaceInTrash(item).inTrash) return "it is in the trash already";
+    const TrashPlace place = PlaceInTrash(item);
+    if (place.inTrash) return "it is in the trash already";
+    // Gone into itself, it would leave the trash without the folders that make it.
+    if (place.trashFolder) return "it is part of the trash itself";
     if (S_ISDIR(info.st_mode)) {
         const std::string mountPoint = MountPointInside(item);
         if (!mountPoint.empty()) {

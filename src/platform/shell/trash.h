@@ -31,17 +31,20 @@ void EmptyAllTrashFolders();
 // lies on the home trash's file system, otherwise $topdir/.Trash/$uid (only under a real sticky
 // $topdir/.Trash) or $topdir/.Trash-$uid (made 0700 when missing; only a real folder of ours).
 // The info file is made first and removed again when the item cannot follow. An item already in
-// a trash, and a folder with another file system mounted inside it (which would be emptied with
-// the trash), are refused. Returns an empty text on success, otherwise the reason the item was
-// left where it is; it is never deleted.
+// a trash, a trash's own folder (the trash, its files or info), and a folder with another file
+// system mounted inside it (which would be emptied with the trash), are refused. Returns an
+// empty text on success, otherwise the reason the item was left where it is; it is never
+// deleted.
 std::string MoveToTrash(const std::string& path);
 
 // Where an item lies in a trash folder (the home trash, or a volume's .Trash/$uid or .Trash-$uid
 // of any user): inside its files or info folder, at any depth. For an item right inside files,
-// `record` is its info file, which nothing else may use.
+// `record` is its info file, which nothing else may use. `trashFolder`: the item is not inside but
+// one of the folders a trash is made of: the trash folder itself, its files or its info.
 struct TrashPlace {
     bool inTrash = false;
     std::string record;
+    bool trashFolder = false;
 };
 TrashPlace PlaceInTrash(const std::string& path);
 

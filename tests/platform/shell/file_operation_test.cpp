@@ -40,6 +40,13 @@ using fileops::Kind;
 // Every entry under the folder, by relative path: type, content or link text, and mode.
 using Snapshot = std::map<std::string, std::string>;
 
+// A big file's content, told apart by its size and a hash: in full it would flood a failure.
+std::string Summary(const std::string& content) {
+    if (content.size() <= 4096) return content;
+    return std::to_string(content.size()) + " bytes, hash " +
+           std::to_string(std::hash<std::string>{}(content));
+}
+
 void AddToSnapshot(const std::string& root, const std::string& relative, Snapshot& snapshot) {
     const std::string path = relative.empty() ? root : root + "/" + relative;
     struct stat info {};
@@ -50,7 +57,7 @@ void AddToSnapshot(const std::string& root, const std::string& relative, Snapsho
         const ssize_t length = ::readlink(path.c_str(), target, sizeof target);
         snapshot[relative] = "link " + std::string(target, static_cast<std::size_t>(length));
     } else if (S_ISREG(info.st_mode)) {
-        snapshot[relative] = "file " + mode + " " + ReadTextFile(path);
+        snapshot[relative] = "file " + mode + " " + Summary(ReadTextFile(path));
     } else if (S_ISDIR(info.st_mode)) {
         if (!relative.empty()) snapshot[relative] = "folder " + mode;
         DIR* dir = ::opendir(path.c_str());
@@ -760,10 +767,12 @@ void FillDisk(const std::string& folder) {
 // there is listed as made.
 TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
     using fileops::Step;
-    enum class Fault { RemoveCopy, ReplaceCopy, CutCopyShort, RenameCopyAway, ChangeSource,
-                       Unmount, FillDisk };
+    // A copy cut to nothing or to half while it is written goes on being written where its
+    // writer stood: it ends at its full size, with a hole where the bytes were.
+    enum class Fault { RemoveCopy, ReplaceCopy, CutCopyShort, CutCopyToHalf, RenameCopyAway,
+                       ChangeSource, Unmount, FillDisk };
     // The source item, and the old file of its name the target holds, if any.
-    enum class Setup { Tree, FileOverOldFile, TreeOverOldFile };
+    enum class Setup { Tree, FileOverOldFile, TreeOverOldFile, BigFile };
     const struct {
         const char* what;
         Kind kind;
@@ -796,6 +805,10 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
          "tree", Fault::Unmount, "", "tree"},
         {"move: the disk full", Kind::Move, Setup::Tree, Step::FileCopied, "", Fault::FillDisk,
          "", ""},
+        {"move: a file's copy cut to nothing while it is written", Kind::Move, Setup::BigFile,
+         Step::ChunkWritten, "big.bin", Fault::CutCopyShort, "big.bin", "big.bin"},
+        {"move: a file's copy cut to half while it is written", Kind::Move, Setup::BigFile,
+         Step::ChunkWritten, "big.bin", Fault::CutCopyToHalf, "big.bin", "big.bin"},
         {"move replacing: the temporary copy removed", Kind::Move, Setup::FileOverOldFile,
          Step::CopyMade, "file.txt", Fault::RemoveCopy, "", "file.txt"},
         {"move replacing: the temporary copy replaced", Kind::Move, Setup::FileOverOldFile,
@@ -815,6 +828,10 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
          "tree/sub/b.txt", Fault::ReplaceCopy, "tree/sub/b.txt", "tree/sub/b.txt"},
         {"copy: a file's copy cut short", Kind::Copy, Setup::Tree, Step::FileCopied, "tree/a.txt",
          Fault::CutCopyShort, "tree/a.txt", "tree/a.txt"},
+        {"copy: a file's copy cut to nothing while it is written", Kind::Copy, Setup::BigFile,
+         Step::ChunkWritten, "big.bin", Fault::CutCopyShort, "big.bin", "big.bin"},
+        {"copy: a file's copy cut to half while it is written", Kind::Copy, Setup::BigFile,
+         Step::ChunkWritten, "big.bin", Fault::CutCopyToHalf, "big.bin", "big.bin"},
         {"copy: the copy of a folder removed", Kind::Copy, Setup::Tree, Step::FolderCopied,
          "tree/sub", Fault::RemoveCopy, "tree/sub", "tree/sub"},
         {"copy: the whole copy removed while a file is copied", Kind::Copy, Setup::Tree,
@@ -828,7 +845,7 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const bool needsMount = c.fault == Fault::Unmount || c.fault == Fault::FillDisk;
-        OtherFileSystem other(root / "mnt", root.Path(), "4m");
+        OtherFileSystem other(root / "mnt", root.Path(), "16m");
         if (!other.Available() || (needsMount && !other.Mounted())) {
             ClearFolder(root.Path());
             continue;
@@ -840,6 +857,9 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
         if (c.setup == Setup::FileOverOldFile) {
             item = "file.txt";
             WriteTextFile(from + "/file.txt", "new");
+        } else if (c.setup == Setup::BigFile) {
+            item = "big.bin";
+            WriteBytes(from + "/big.bin", 6 << 20);
         } else {
             MakeFolders(from + "/tree/sub");
             WriteTextFile(from + "/tree/a.txt", "a");
@@ -847,7 +867,9 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
             WriteTextFile(from + "/tree/sub/c.txt", "c");
             WriteTextFile(from + "/tree/z.txt", "z");
         }
-        if (c.setup != Setup::Tree) WriteTextFile(into + "/" + item, "old");
+        const bool replacing =
+            c.setup == Setup::FileOverOldFile || c.setup == Setup::TreeOverOldFile;
+        if (replacing) WriteTextFile(into + "/" + item, "old");
         Snapshot before = TakeSnapshot(from);
         const FaultAtStep fault(c.step, c.when.empty() ? "" : from + "/" + c.when, [&] {
             const std::string copy = c.on.empty() ? TemporaryIn(into)
@@ -858,6 +880,10 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
                 case Fault::RemoveCopy: std::filesystem::remove_all(copy); break;
                 case Fault::ReplaceCopy: ReplaceWithOtherFile(copy); break;
                 case Fault::CutCopyShort: ::truncate(copy.c_str(), 0); break;
+                case Fault::CutCopyToHalf:
+                    ::truncate(copy.c_str(),
+                               static_cast<off_t>(std::filesystem::file_size(copy) / 2));
+                    break;
                 case Fault::RenameCopyAway: std::filesystem::rename(copy, copy + "-elsewhere"); break;
                 case Fault::ChangeSource:
                     std::ofstream(from + "/" + c.on, std::ios::app) << "+";
@@ -890,7 +916,7 @@ TEST_F(FileOperation, FaultsWhileCopyingOrMovingNeverLoseTheSource) {
             const std::string told = std::string("Cannot ") + (c.kind == Kind::Move ? "move" : "copy") +
                                      " \"" + from + "/" + c.told + "\": its copy \"";
             // Only a move or a replacing copy has something that follows from it.
-            const std::string gone = c.kind == Kind::Copy && c.setup == Setup::Tree
+            const std::string gone = c.kind == Kind::Copy && !replacing
                                          ? "\" is gone or was changed after it was made"
                                          : "\" is gone or was changed, so ";
             EXPECT_TRUE(std::any_of(outcome.failures.begin(), outcome.failures.end(),
@@ -1207,6 +1233,20 @@ TEST_F(FileOperation, ItemsInATrashAreNotTrashedAgainAndDeleteTakesTheirRecordAl
         refusals.push_back("\"" + item + "\" cannot be moved to the trash: it is in the trash already");
     }
     EXPECT_EQ(trashed.failures, refusals);
+    // Nor is the trash itself, nor its files or info folder.
+    std::vector<std::string> trashFolders;
+    for (const std::string& trash : {home, volume}) {
+        for (const std::string& folder : {trash, trash + "/files", trash + "/info/"}) {
+            trashFolders.push_back(folder);
+        }
+    }
+    const fileops::Outcome trashFoldersTrashed = Run(Kind::Trash, trashFolders, "");
+    refusals.clear();
+    for (const std::string& folder : trashFolders) {
+        refusals.push_back("\"" + folder.substr(0, folder.find_last_not_of('/') + 1) +
+                           "\" cannot be moved to the trash: it is part of the trash itself");
+    }
+    EXPECT_EQ(trashFoldersTrashed.failures, refusals);
     EXPECT_EQ(TakeSnapshot(home), homeBefore);
     EXPECT_EQ(TakeSnapshot(volume), volumeBefore);
 

@@ -148,6 +148,7 @@ TEST_F(Trash, ItemsLyingInATrashAreKnownWithTheirRecord) {
         std::string item;
         bool inTrash;
         std::string record;
+        bool trashFolder = false;  // the trash itself, or its files or info
     } cases[] = {
         {home + "/files/a.txt", true, home + "/info/a.txt.trashinfo"},
         {home + "/files/folder/", true, home + "/info/folder.trashinfo"},
@@ -156,7 +157,19 @@ TEST_F(Trash, ItemsLyingInATrashAreKnownWithTheirRecord) {
         {home + "/info/a.txt.trashinfo", true, ""},
         {root / "volume/.Trash-1000/files/a.txt", true, root / "volume/.Trash-1000/info/a.txt.trashinfo"},
         {root / "volume/.Trash/1000/files/a.txt", true, root / "volume/.Trash/1000/info/a.txt.trashinfo"},
-        {home + "/files", false, ""},
+        {home + "/files", false, "", true},
+        {home + "/files/", false, "", true},
+        {home + "/info", false, "", true},
+        {home, false, "", true},
+        {root / "volume/.Trash-1000", false, "", true},
+        {root / "volume/.Trash-1000/files", false, "", true},
+        {root / "volume/.Trash/1000", false, "", true},
+        {root / "volume/.Trash/1000/info", false, "", true},
+        {root / "volume/.Trash", false, ""},
+        {root / "volume/.Trash/files", false, ""},
+        {root / "volume/.Trash-x/files", false, ""},
+        {root / "plain/files", false, ""},
+        {root / "link", false, ""},
         {root / "volume/.Trash/files/a.txt", false, ""},
         {root / "volume/.Trash-x/files/a.txt", false, ""},
         {root / "plain/files/a.txt", false, ""},
@@ -165,6 +178,7 @@ TEST_F(Trash, ItemsLyingInATrashAreKnownWithTheirRecord) {
         const trash::TrashPlace place = trash::PlaceInTrash(c.item);
         EXPECT_EQ(place.inTrash, c.inTrash) << c.item;
         EXPECT_EQ(place.record, c.record) << c.item;
+        EXPECT_EQ(place.trashFolder, c.trashFolder) << c.item;
     }
 }
 
