@@ -117,6 +117,15 @@ protected:
         item.SetFocused(true);
     }
 
+    // Whether the pane came to list none of the entries gone and all of those come.
+    bool TookIn(const std::vector<std::string>& gone, const std::vector<std::string>& come) {
+        return WaitUntil([&] {
+            if (pane.Enumerating()) return false;
+            const auto listed = [&](const std::string& path) { return static_cast<bool>(pane.ItemForPath(path)); };
+            return std::none_of(gone.begin(), gone.end(), listed) && std::all_of(come.begin(), come.end(), listed);
+        });
+    }
+
     // Changes the folder on disk and waits until the pane has taken the change in.
     void ChangeListing() {
         std::vector<std::string> gone;
@@ -135,16 +144,7 @@ protected:
                 gone.push_back(path);
             }
         }
-        ASSERT_TRUE(WaitUntil([&] {
-            if (pane.Enumerating()) return false;
-            for (const std::string& path : gone) {
-                if (pane.ItemForPath(path)) return false;
-            }
-            for (const std::string& path : come) {
-                if (!pane.ItemForPath(path)) return false;
-            }
-            return true;
-        })) << "the pane did not take in the change";
+        ASSERT_TRUE(TookIn(gone, come)) << "the pane did not take in the change";
         // Another entry now stands where the target stood.
         ASSERT_LT(targetIndex, pane.Model().Count());
         intruder = pane.Model().At(targetIndex).ParsingName();
@@ -417,16 +417,7 @@ TEST_F(PaneItemIdentity, AShiftRangeStartsAtTheItemClickedBefore) {
             }
             for (const std::string& path : gone) std::filesystem::remove(path);
             for (const std::string& path : come) WriteTextFile(path, "new");
-            ASSERT_TRUE(WaitUntil([&] {
-                if (pane.Enumerating()) return false;
-                for (const std::string& path : gone) {
-                    if (pane.ItemForPath(path)) return false;
-                }
-                for (const std::string& path : come) {
-                    if (!pane.ItemForPath(path)) return false;
-                }
-                return true;
-            })) << "the pane did not take in the change";
+            ASSERT_TRUE(TookIn(gone, come)) << "the pane did not take in the change";
             const bool clickedGone = each.listing == Listing::RemoveClicked;
             if (!clickedGone) {
                 ASSERT_NE(RowOf(target), clickedRow) << "the change did not move the item clicked";
