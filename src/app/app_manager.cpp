@@ -106,17 +106,8 @@ void CheckXmlFile(std::vector<std::string>& problems, const std::string& fileNam
 }
 
 // The new tab on the empty strip was selected as it came, so nothing sent the active pane to its
-// folder: it goes there now. A folder that is gone leaves the pane where it is, and the tab follows
-// the pane instead, so that the two never disagree.
-void ShowStartTabFolder(TForm1& form) {
-    const int selected = form.TabSet->TabIndex();
-    if (selected < 0) return;
-    const auto tabFolder = [&] { return form.TabSet->FullPaths()[static_cast<std::size_t>(selected)]; };
-    // The pane reaching the folder rewrites the tab through the path box already.
-    form.PathBox->SetPath(tabFolder());
-    if (tabFolder() == form.PathBox->Path()) return;
-    if (const TNamespace* shown = form.PathBox->SelectedNamespace()) form.PathBoxPathChange(form.PathBox, *shown);
-}
+// folder: it goes there now, or the tab follows the pane when the folder is gone.
+void ShowStartTabFolder(TForm1& form) { form.ShowSelectedTabFolder(); }
 
 // The folder named on the command line: a second tab that the active pane shows.
 void OpenCommandLineFolder(TForm1& form) {

@@ -114,6 +114,9 @@ public:
     void TabSetChanging(TTabControl* sender, bool& allowChange);
     void TabSetChange(TTabControl* sender);
     void PathBoxPathChange(TVirtualExplorerCombobox* sender, const TNamespace& folder);
+    // Sends the active pane to the selected tab's folder; when that folder is not there, the
+    // pane stays and the tab follows it.
+    void ShowSelectedTabFolder();
     // Sends a pane to a folder while the selected tab keeps its own, also when that pane is the
     // active one, which the tabs otherwise follow.
     void BrowseKeepingTab(TVirtualExplorerEasyListview* pane, const std::string& path);

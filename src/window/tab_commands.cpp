@@ -79,7 +79,19 @@ void TForm1::TabSetChange(TTabControl*) {
         trace::Send("new directory is same as old, skipped change..");
         return;
     }
-    PathBox->SetPath(paths[static_cast<std::size_t>(selected)]);
+    ShowSelectedTabFolder();
+}
+
+// A folder that is gone leaves the pane where it is, and the tab follows the pane instead, so
+// that the strip and the pane never disagree.
+void TForm1::ShowSelectedTabFolder() {
+    const int selected = TabSet->TabIndex();
+    if (selected < 0) return;
+    const auto tabFolder = [&] { return TabSet->FullPaths()[static_cast<std::size_t>(selected)]; };
+    // The pane reaching the folder rewrites the tab through the path box already.
+    PathBox->SetPath(tabFolder());
+    if (tabFolder() == PathBox->Path()) return;
+    if (const TNamespace* shown = PathBox->SelectedNamespace()) PathBoxPathChange(PathBox, *shown);
 }
 
 void TForm1::PathBoxPathChange(TVirtualExplorerCombobox*, const TNamespace&) {

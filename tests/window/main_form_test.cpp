@@ -23,12 +23,14 @@
 
 #include "app/app_manager.h"
 #include "config/data_folder.h"
+#include "config/prefs_store.h"
 #include "config/settings_store.h"
 #include "platform/framework/application.h"
 #include "platform/framework/exceptions.h"
 #include "platform/shell/file_clipboard.h"
 #include "support/main_window.h"
 #include "support/next_popup.h"
+#include "support/recorded_messages.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -512,6 +514,58 @@ TEST_F(MainForm, CloseAllTabsLeavesOneNewTabAndThePaneWhereItWas) {
     EXPECT_EQ(form->TabSet->TabIndex(), 0);
     ProcessEventsFor(50);
     EXPECT_EQ(active->CurrentFolder().ParsingName(), a.Path());
+}
+
+// The selected tab names the folder that the active pane and the path box show.
+void ExpectSelectedTabShowsThePane(TForm1* form, TVirtualExplorerEasyListview* pane, const std::string& folder) {
+    ASSERT_GE(form->TabSet->TabIndex(), 0);
+    const auto selected = static_cast<std::size_t>(form->TabSet->TabIndex());
+    EXPECT_EQ(pane->CurrentFolder().ParsingName(), folder);
+    EXPECT_EQ(form->PathBox->Path(), folder);
+    EXPECT_EQ(form->TabSet->FullPaths()[selected], folder);
+    EXPECT_EQ(form->TabSet->Caption(static_cast<int>(selected)), std::filesystem::path(folder).filename().string());
+}
+
+// A new-tab folder that is not there leaves the pane where it is; the new tab follows the pane.
+TEST_F(MainForm, NewTabForAFolderThatIsNotThereFollowsThePane) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder shown;
+    form->TabSet->ClearAllTabs();
+    form->SpawnNewTabExecute();
+    TVirtualExplorerEasyListview* active = Browsers[ActiveBrowserIdx];
+    BrowseAndWait(active, shown.Path());
+    const TKivroPref before = Prefs->GetPref("NewTabDefaultFolder");
+    const auto restorePref = qScopeGuard([&] {
+        Prefs->SetValue("NewTabDefaultFolder", before.Value);
+        Prefs->SetValue2("NewTabDefaultFolder", before.Value2);
+    });
+    Prefs->SetValue("NewTabDefaultFolder", std::string("gone"));
+    Prefs->SetValue2("NewTabDefaultFolder", shown / "gone");
+
+    RecordedMessages messages;
+    form->activateWindow();
+    form->TabSet->setFocus();
+    QTest::keyClick(form->TabSet, Qt::Key_N, Qt::AltModifier);
+    ASSERT_EQ(form->TabSet->TabCount(), 2);
+    EXPECT_EQ(form->TabSet->TabIndex(), 1);
+    ExpectSelectedTabShowsThePane(form, active, shown.Path());
+    EXPECT_TRUE(messages.texts.empty());
+}
+
+// A tab whose folder was removed meanwhile is selected, the pane stays, and the tab follows it.
+TEST_F(MainForm, SelectingATabWhoseFolderIsGoneKeepsThePaneAndTheTabFollowsIt) {
+    ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
+    TempFolder a, b, c;
+    TVirtualExplorerEasyListview* active = ThreeTabs(form, a, b, c);
+    std::filesystem::remove_all(c.Path());
+
+    RecordedMessages messages;
+    QTest::mouseClick(form->TabSet->TabArea(), Qt::LeftButton, {}, TabCenter(form, 2));
+    EXPECT_EQ(form->TabSet->TabIndex(), 2);
+    ProcessEventsFor(50);
+    ExpectSelectedTabShowsThePane(form, active, a.Path());
+    EXPECT_EQ(form->TabSet->FullPaths(), (std::vector<std::string>{a.Path(), b.Path(), a.Path()}));
+    EXPECT_TRUE(messages.texts.empty());
 }
 
 // Back, Forward and Up move the active pane only, and its selected tab follows.
