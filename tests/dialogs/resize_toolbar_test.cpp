@@ -232,6 +232,23 @@ TEST_F(ToolbarWidth, TheDialogIsMadeOnceAndNeverStaysOnTop) {
     EXPECT_FALSE(Settings->GetValue("AlwaysOnTop"));
 }
 
+// The dialog is modal to the window only: the notification-area icon, a window of its own, still
+// takes presses while it is open (here a stand-in made as the icon's window is).
+TEST_F(ToolbarWidth, TheIconAnswersWhileTheDialogIsOpen) {
+    QPushButton icon;
+    icon.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
+    icon.resize(22, 22);
+    int presses = 0;
+    QObject::connect(&icon, &QPushButton::pressed, [&presses] { ++presses; });
+    icon.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&icon));
+    EXPECT_TRUE(WithDialog(form->FilterToolbar, [&](TResizeTB& dialog) {
+        QTest::mouseClick(icon.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        EXPECT_TRUE(dialog.isVisible());
+    }));
+    EXPECT_EQ(presses, 1);
+}
+
 TEST_F(ToolbarWidth, ANumberThatIsNotWholeIsRefusedAndChangesNothing) {
     RecordedMessages recorded;
     EXPECT_TRUE(WithDialog(form->FilterToolbar, [&](TResizeTB& dialog) {

@@ -255,6 +255,25 @@ TEST_F(TextBoxKeys, OtherKeysReachTheActionsButNotTheMenusAroundTheBox) {
     }
 }
 
+// Alt with a letter is a command key, never text: one that neither the box's menu nor an action
+// takes leaves the window's boxes as they were.
+TEST_F(TextBoxKeys, AnAltLetterNothingTakesTypesNothingIntoTheWindowsBoxes) {
+    Recorder recorder(*form);
+    for (const Box& box : Boxes()) {
+        const std::string name = box.name;
+        if (name == "rename editor" || name == "hotkeys dialog box") continue;
+        SCOPED_TRACE(name);
+        QLineEdit* edit = box.edit();
+        edit->setText(QStringLiteral("hello"));
+        edit->setCursorPosition(2);
+        recorder.ran.clear();
+        Press(box.target(), Qt::Key_D, Qt::AltModifier);
+        EXPECT_EQ(recorder.ran, Ran{});
+        EXPECT_EQ(edit->text(), "hello");
+        EXPECT_EQ(edit->cursorPosition(), 2);
+    }
+}
+
 // With real handlers: the rename editor keeps the edit through keys that would start another
 // rename, move the selection or the focus, and Ctrl+V pastes the clipboard's text, never its files.
 TEST_F(TextBoxKeys, TheRenameEditorKeepsTheEditAndPastesTextNotFiles) {

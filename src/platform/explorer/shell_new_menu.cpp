@@ -3,8 +3,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
+#include <QLayout>
+#include <QScreen>
 #include <QStyle>
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "platform/explorer/item_icons.h"
@@ -35,14 +39,30 @@ TVirtualShellNewMenu::LinkTargetQuestion& LinkTargetSeam() {
 QString ToQString(const std::string& bytes) { return QFile::decodeName(bytes.c_str()); }
 std::string ToBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
+// The frame draws the title, mostly in a bold face, beside its icon and three buttons; a dialog
+// sized for its field alone cuts a long template's title short.
+int WidthForTitle(const QWidget& dialog) {
+    QFont titleFont = dialog.font();
+    titleFont.setBold(true);
+    const int frameParts = 5 * dialog.style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const int wanted = QFontMetrics(titleFont).horizontalAdvance(dialog.windowTitle()) + frameParts;
+    const QScreen* screen = dialog.screen();
+    return screen != nullptr ? std::min(wanted, screen->availableGeometry().width()) : wanted;
+}
+
 std::optional<std::string> AskName(const std::string& title, const std::string& proposed) {
     if (NameQuestionSeam()) return NameQuestionSeam()(title, proposed);
-    bool accepted = false;
-    const QString answer = QInputDialog::getText(QApplication::activeWindow(), QString::fromStdString(title),
-                                                 QStringLiteral("Name:"), QLineEdit::Normal, ToQString(proposed),
-                                                 &accepted);
-    if (!accepted) return std::nullopt;
-    return ToBytes(answer);
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(QString::fromStdString(title));
+    dialog.setLabelText(QStringLiteral("Name:"));
+    dialog.setTextValue(ToQString(proposed));
+    // The dialog lays itself out when first measured; its layout would then hold the minimum to
+    // that of the field and the buttons.
+    dialog.minimumSizeHint();
+    if (dialog.layout() != nullptr) dialog.layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
+    dialog.setMinimumWidth(WidthForTitle(dialog));
+    if (ExecModal(dialog) != QDialog::Accepted) return std::nullopt;
+    return ToBytes(dialog.textValue());
 }
 
 std::optional<std::string> AskLinkTarget(const std::string& startFolder) {

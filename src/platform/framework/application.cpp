@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <cstdio>
 
@@ -137,7 +138,8 @@ void TApplication::ActivateWindowInFront() {
 }
 
 int ExecModal(QDialog& dialog) {
-    if (dialog.parentWidget() != nullptr) dialog.setWindowModality(Qt::WindowModal);
+    const bool placedOverAWindow = dialog.windowHandle() != nullptr && dialog.windowHandle()->transientParent() != nullptr;
+    if (dialog.parentWidget() != nullptr || placedOverAWindow) dialog.setWindowModality(Qt::WindowModal);
     return dialog.exec();
 }
 

@@ -51,9 +51,9 @@ private:
     bool running_ = false;  // inside Run's loop
 };
 
-// Runs a dialog modal to the window it belongs to only, not to the whole program: the
-// notification-area icon (a window of its own) keeps answering presses while the dialog is open.
-// Returns the dialog's result.
+// Runs a dialog modal to the window it belongs to only (its parent, or the window it was placed
+// over as a transient), not to the whole program: the notification-area icon (a window of its
+// own) keeps answering presses while the dialog is open. Returns the dialog's result.
 int ExecModal(QDialog& dialog);
 
 // Rejects the open modal windows, the innermost first (an application that ends closes them

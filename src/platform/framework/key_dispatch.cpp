@@ -73,6 +73,15 @@ bool TKeyDispatcher::Dispatch(QWidget* focus, QWidget* outermost, TShortCut shor
     return false;
 }
 
+// Alt with a character is a command key, never text: one that no menu item or action took does
+// nothing in a box (Qt's edit fields would type the character).
+namespace {
+bool IsCommandKey(const QKeyEvent& key) {
+    const Qt::KeyboardModifiers modifiers = key.modifiers();
+    return modifiers.testFlag(Qt::AltModifier) && !modifiers.testFlag(Qt::ControlModifier) && !key.text().isEmpty();
+}
+}  // namespace
+
 // A key that the focused text box had no use for goes on to the box's parents (Qt hands an ignored
 // key press outwards); the menus of the controls around the box are not the box's.
 bool TKeyDispatcher::PassedOnByTextBox(QWidget* widget) const {
@@ -103,5 +112,6 @@ bool TKeyDispatcher::eventFilter(QObject* watched, QEvent* event) {
         if (Handles(widget, outermost, shortCut)) event->accept();
         return false;
     }
-    return Dispatch(widget, outermost, shortCut);
+    if (Dispatch(widget, outermost, shortCut)) return true;
+    return box != nullptr && IsCommandKey(*key);
 }

@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QStyle>
 #include <deque>
 #include <filesystem>
 #include <sys/stat.h>
 
 #include "platform/framework/message_box.h"
 #include "platform/shell/new_items.h"
+#include "support/modal_dialog.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -120,6 +125,30 @@ TEST_F(NewMenu, TemplateIsCopiedWithItsContent) {
     EXPECT_EQ(questions[0], (std::pair<std::string, std::string>{"New Letter", "Letter.odt"}));
     EXPECT_EQ(ReadTextFile(folder / "Letter.odt"), "Dear …");
     EXPECT_EQ(made, (std::vector<Made>{{folder / "Letter.odt", false}}));
+}
+
+// The name question's window is wide enough for its whole title (drawn in a bold face on most
+// frames) beside the frame's icon and its three buttons.
+TEST_F(NewMenu, TheNameQuestionShowsItsWholeTitle) {
+    WriteTextFile(templates / "OpenDocument Text Document.odt", "");
+    TVirtualShellNewMenu::SetNameQuestionSeam(nullptr);
+    QString title;
+    int width = 0;
+    const bool shown = WithModalDialog<QInputDialog>(
+        [&] { Choose("OpenDocument Text Document"); },
+        [&](QInputDialog& dialog) {
+            title = dialog.windowTitle();
+            width = dialog.width();
+            dialog.reject();
+        },
+        [](QInputDialog& dialog) { dialog.reject(); });
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(title, "New OpenDocument Text Document");
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    const int frameParts = 4 * QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(title) + frameParts);
+    EXPECT_TRUE(made.empty());
 }
 
 TEST_F(NewMenu, AnExistingFileIsReplacedOnlyWhenAllowed) {
