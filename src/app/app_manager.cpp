@@ -29,6 +29,7 @@
 #include "platform/framework/message_box.h"
 #include "platform/framework/save_file.h"
 #include "platform/shell/change_notifier.h"
+#include "platform/text/format.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
 #include "window/mask_info.h"
@@ -306,7 +307,12 @@ void TAppManager::LoadAll() {
         for (int pane = 1; pane <= 2; ++pane) {
             if (FileExists(StatesFile[pane])) {
                 CollectLoad(problems, StatesFile[pane], [&] {
-                    Browsers[pane]->ViewStateStorage().LoadViewStates(StatesFile[pane], kViewStateVersion);
+                    const int damaged =
+                        Browsers[pane]->ViewStateStorage().LoadViewStates(StatesFile[pane], kViewStateVersion);
+                    if (damaged > 0) {
+                        throw Exception(
+                            Format("%s cannot be read: it is damaged at line %d.", {StatesFile[pane], damaged}));
+                    }
                 });
             }
         }
@@ -353,8 +359,11 @@ void TAppManager::SaveAll() {
     Collect(problems, [] { Prefs->Save(PrefsFile); });
     Collect(problems, [&] { SaveToolbarPositionsToIni(form, ToolbarsFile, ""); });
     Collect(problems, [&] { SaveHotkeys(HotkeysFile, form.Actions); });
-    // Also an empty list: a cleared history stays cleared.
-    Collect(problems, [&] { SaveFilterHistory(FiltersFile, ItemsOf(form.FilterBox)); });
+    // An empty list leaves the file as it is: a history cleared by mistake comes back at the next
+    // start.
+    if (const std::vector<std::string> filters = ItemsOf(form.FilterBox); !filters.empty()) {
+        Collect(problems, [&] { SaveFilterHistory(FiltersFile, filters); });
+    }
     form.Browser1->StoreFolderViewState();
     form.Browser2->StoreFolderViewState();
     for (int pane = 1; pane <= 2; ++pane) {

@@ -102,8 +102,9 @@ public:
 
     static QSize FrameSize(const QWidget& window) { return window.frameGeometry().size(); }
 
-    void SetWidth(int width) { size_.setWidth(width); Give(); }
-    void SetHeight(int height) { size_.setHeight(height); Give(); }
+    // A negative size would overflow once the frame is taken off it.
+    void SetWidth(int width) { size_.setWidth(std::max(width, 0)); Give(); }
+    void SetHeight(int height) { size_.setHeight(std::max(height, 0)); Give(); }
 
     bool eventFilter(QObject*, QEvent* event) override {
         // A window manager that frames the window moves it; a resize by the user must not be undone.
@@ -226,10 +227,12 @@ void KeepTitleBarReachable(TWindowPlacement& placement, const QSize& minimum) {
     const std::int64_t width = std::max<std::int64_t>(std::min<std::int64_t>(frame.width, area->width()), minimum.width());
     const std::int64_t height =
         std::max<std::int64_t>(std::min<std::int64_t>(frame.height, area->height()), minimum.height());
+    // A stored size below the least one (down to INT_MIN in a damaged file) is raised to it here:
+    // given to the window as it stands, it would wrap around to the largest size a window can have.
+    placement.Width = static_cast<int>(width);
+    placement.Height = static_cast<int>(height);
     const bool capped = width != frame.width || height != frame.height;
     if (!capped && TitleBarReachable(frame, *area)) return;
-    if (width != frame.width) placement.Width = static_cast<int>(width);
-    if (height != frame.height) placement.Height = static_cast<int>(height);
     placement.Left = static_cast<int>(Within(frame.left, width, area->left(), area->width()));
     placement.Top = static_cast<int>(Within(frame.top, height, area->top(), area->height()));
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCryptographicHash>
 #include <QTimer>
 #include <algorithm>
@@ -338,6 +339,7 @@ TEST_F(UpdateHandOverTest, YesStartsTheCheckedUpdaterAndEndsTheProgram) {
     const std::string dataFiles[] = {SettingsFile, PrefsFile,     ToolbarsFile,  HotkeysFile,
                                      FiltersFile,  StatesFile[1], StatesFile[2], LauncherFile};
     for (const std::string& file : dataFiles) std::filesystem::remove(file);
+    form->FilterBox->addItem(QStringLiteral("*.txt"));  // an empty filter history is not written
     server.Put(kVersionPath, VersionFile("2.2.0", Sha256(updater)));
 
     Check();

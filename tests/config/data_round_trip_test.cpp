@@ -163,11 +163,12 @@ TEST_F(DataRoundTrip, AFilterHistoryWrittenByAnotherToolLoadsInEveryEncoding) {
         std::ofstream(DataDir + "filters.dat", std::ios::binary) << c.bytes;
         Start();
         EXPECT_EQ(ItemsOf(form->FilterBox), (std::vector<std::string>{"a*", "\xC3\xA9*"}));
-        // A history cleared by the user stays cleared.
+        // An empty history is not written: one cleared by mistake comes back at the next start.
         form->FilterBox->clear();
         CloseAndForget();
+        EXPECT_EQ(ReadTextFile(DataDir + "filters.dat"), c.bytes);
         Start();
-        EXPECT_EQ(form->FilterBox->count(), 0);
+        EXPECT_EQ(ItemsOf(form->FilterBox), (std::vector<std::string>{"a*", "\xC3\xA9*"}));
         CloseAndForget();
     }
 }
@@ -220,6 +221,8 @@ TEST_F(DataRoundTrip, DamagedFilesAreToldOnceAndKeptBeforeTheyAreReplaced) {
         {"prefs.xml", std::string("\xFF\xFE<\0p\0r\0e\0f\0", 12), "NUL bytes"},
         {"hotkeys.xml", "<keys><hotkey name=\"Cycle Focus\" hotkey=\"F7\"/></keys>", "<keys>, not <hotkeys>"},
         {"layouts.xml", "\x8d\x13q\xe2\x91random", "no element"},
+        {"filters.dat", "\xFF", "damaged"},
+        {"states1.dat", "kivroViewStates 4\n/a 3 -1 0 0 -1 0\n/b 3 -1 0", "damaged at line 3"},
     };
     for (const Damage& damage : damages) WriteTextFile(DataDir + damage.file, damage.bytes);
     std::remove((DataDir + "favorites.xml").c_str());
@@ -245,10 +248,19 @@ TEST_F(DataRoundTrip, DamagedFilesAreToldOnceAndKeptBeforeTheyAreReplaced) {
         EXPECT_EQ(ReadTextFile(DataDir + replaced + ".unreadable"), damage.bytes) << replaced;
         EXPECT_TRUE(ReadTextFile(DataDir + replaced).starts_with("<")) << replaced;
     }
-    EXPECT_EQ(ReadTextFile(DataDir + "layouts.xml"), damages[3].bytes);
-    EXPECT_FALSE(Exists(DataDir + "layouts.xml.unreadable"));
+    // The whole records of a damaged view states file still load, and are saved again.
+    EXPECT_EQ(ReadTextFile(DataDir + "states1.dat.unreadable"), damages[5].bytes);
+    EXPECT_NE(ReadTextFile(DataDir + "states1.dat").find("\n/a 3 -1 0 0 -1 0\n"), std::string::npos);
+    // An empty filter history is not written, so the damaged file stays as it was.
+    for (const char* kept : {"layouts.xml", "filters.dat"}) {
+        const Damage& damage = *std::find_if(std::begin(damages), std::end(damages),
+                                             [&](const Damage& d) { return std::string(d.file) == kept; });
+        EXPECT_EQ(ReadTextFile(DataDir + kept), damage.bytes) << kept;
+        EXPECT_FALSE(Exists(DataDir + kept + ".unreadable")) << kept;
+    }
     std::filesystem::remove(DataDir + "favorites.xml");
     std::filesystem::remove(DataDir + "layouts.xml");
+    std::filesystem::remove(DataDir + "filters.dat");
     messages.clear();
     Start();
     EXPECT_TRUE(messages.empty()) << messages.front();

@@ -25,8 +25,8 @@ TEST(FilterHistory, ReadsEveryAcceptedEncoding) {
          {"*.txt", "\xC3\xA9"}},
         {"UTF-16 BE with its mark", Bytes("\xFE\xFF\0*\0.\0c\0\r\0\n\x20\xAC\0\n"), {"*.c", "\xE2\x82\xAC"}},
         {"UTF-16 LE outside the basic plane", Bytes("\xFF\xFE\x3D\xD8\x00\xDE"), {"\xF0\x9F\x98\x80"}},
-        {"a lone surrogate keeps the rest", Bytes("\xFF\xFE\x00\xD8\r\0\n\0a\0"), {"\xEF\xBF\xBD", "a"}},
-        {"an odd last byte", Bytes("\xFF\xFE" "a\0b"), {"a\xEF\xBF\xBD"}},
+        {"a tab in an entry", "*.a\tb\r\n", {"*.a\tb"}},
+        {"a lone 0xFF in Windows-1252", "\xFF*\r\n", {"\xC3\xBF*"}},
         {"UTF-8 with its mark", "\xEF\xBB\xBF*.txt\r\n\xC3\xA9*\r\n", {"*.txt", "\xC3\xA9*"}},
         {"UTF-8 without a mark", "*.txt\n\xC3\xA9*\n", {"*.txt", "\xC3\xA9*"}},
         {"Windows-1252 without a mark", "*.txt\r\n\xE9t\xE9\r\n\x80\r\n",
@@ -39,6 +39,37 @@ TEST(FilterHistory, ReadsEveryAcceptedEncoding) {
         TempFolder folder;
         WriteTextFile(folder / "filters.dat", c.bytes);
         EXPECT_EQ(LoadFilterHistory(folder / "filters.dat"), c.entries);
+    }
+}
+
+// A write cut short or a file that is not the history: nothing of it may become an entry, and the
+// error names the file so that it can be kept before the next save replaces it.
+TEST(FilterHistory, ADamagedFileRaisesAndGivesNoEntries) {
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"one byte of the UTF-16 mark", "\xFF"},
+        {"one byte of the big-endian mark", "\xFE"},
+        {"two bytes of the UTF-8 mark", "\xEF\xBB"},
+        {"an odd last byte", Bytes("\xFF\xFE" "a\0b")},
+        {"a lone surrogate", Bytes("\xFF\xFE\x00\xD8\r\0\n\0a\0")},
+        {"a high surrogate at the end", Bytes("\xFF\xFE" "a\0\x3D\xD8")},
+        {"zero bytes after a crash", Bytes("\xFF\xFE*\0\r\0\n\0\0\0\0\0")},
+        {"zero bytes without a mark", Bytes("\0\0\0\0")},
+        {"a binary file", Bytes("\x7F" "ELF\x02\x01\x01\0\0\0")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        const std::string file = folder / "filters.dat";
+        WriteTextFile(file, c.bytes);
+        try {
+            const Entries entries = LoadFilterHistory(file);
+            ADD_FAILURE() << "taken as " << testing::PrintToString(entries);
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), file + " cannot be read: it is damaged.");
+        }
     }
 }
 

@@ -405,6 +405,10 @@ const StoredFrame kStoredFrames[] = {
     {"the title bar above the screen", 40, -10, 598, 448, QRect(40, 0, 598, 448)},
     {"the lowest position and the largest size", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, QRect(0, 0, 800, 800)},
     {"the highest position", INT32_MAX, INT32_MAX, 598, 448, QRect(202, 352, 598, 448)},
+    // The least outer size: the form's least size of 400 by 300 and the offscreen frame.
+    {"the lowest height", 40, 30, 600, INT32_MIN, QRect(40, 30, 600, 304)},
+    {"the lowest width", 40, 30, INT32_MIN, 400, QRect(40, 30, 404, 400)},
+    {"the lowest position and size", INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN, QRect(0, 0, 404, 304)},
 };
 
 // A window larger than the screen, or whose title bar no screen shows, could not be moved or

@@ -81,7 +81,8 @@ esac
 [ "${started[1]}" = "$KIVROFILE_UPDATE_SITE/files/kivroFile/" ] || fail "first argument: ${started[1]}"
 [ "${started[2]}" = "kivroFile2.exe" ] || fail "second argument: ${started[2]}"
 [ "${started[3]}" = "kivroFile2" ] || fail "third argument: ${started[3]}"
-for file in settings.xml prefs.xml toolbars.ini hotkeys.xml filters.dat states1.dat states2.dat launcher.dat; do
+# filters.dat is written only when the filter history holds an entry.
+for file in settings.xml prefs.xml toolbars.ini hotkeys.xml states1.dat states2.dat launcher.dat; do
     [ -f "$data/$file" ] || fail "$file was not saved"
 done
 echo "update e2e: passed"

@@ -20,6 +20,15 @@ using ColumnsSeen = std::bitset<kMaxColumns>;
 
 std::string HeaderLine(int version) { return std::string(kMagic) + " " + std::to_string(version); }
 
+// The first line as a later or earlier program writes it: the magic word and a version in decimal.
+bool IsHeaderOfAnotherVersion(std::string_view header) {
+    const std::string prefix = std::string(kMagic) + " ";
+    if (!header.starts_with(prefix)) return false;
+    const std::string_view number = header.substr(prefix.size());
+    return !number.empty() && number.size() <= 9 && number.front() != '0' &&
+           std::all_of(number.begin(), number.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool IsColumnIndex(long long value) { return value >= 0 && value < kMaxColumns; }
 
 // Each column shows once; a repeated index would give the header two sections for one column.
@@ -195,22 +204,33 @@ const TFolderViewState* TViewStateStorage::Find(std::string_view parsingName) co
     return found == states_.end() ? nullptr : &found->second;
 }
 
-void TViewStateStorage::LoadViewStates(const std::string& fileName, int version) {
+int TViewStateStorage::LoadViewStates(const std::string& fileName, int version) {
     const TDataFileRead content = ReadDataFile(fileName);
     if (content.outcome == TDataFileRead::Outcome::Refused) {
         throw Exception(Format("Cannot read file \"%s\": %s.", {fileName, content.problem}));
     }
-    if (content.outcome == TDataFileRead::Outcome::Missing) return;
+    if (content.outcome == TDataFileRead::Outcome::Missing) return 0;
     std::string_view rest = content.bytes;
     const auto headerEnd = rest.find('\n');
-    if (rest.substr(0, headerEnd) != HeaderLine(version) || headerEnd == std::string_view::npos) return;
+    if (headerEnd == std::string_view::npos) return 1;
+    const std::string_view header = rest.substr(0, headerEnd);
+    if (header != HeaderLine(version)) return IsHeaderOfAnotherVersion(header) ? 0 : 1;
     rest.remove_prefix(headerEnd + 1);
+    int lineNumber = 1;
+    int firstDamaged = 0;
     for (auto lineEnd = rest.find('\n'); lineEnd != std::string_view::npos; lineEnd = rest.find('\n')) {
         const std::string_view line = rest.substr(0, lineEnd);
         rest.remove_prefix(lineEnd + 1);
+        ++lineNumber;
         if (line.empty()) continue;
-        if (auto record = ReadRecord(line)) Store(record->first, record->second);
+        if (auto record = ReadRecord(line)) {
+            Store(record->first, record->second);
+        } else if (firstDamaged == 0) {
+            firstDamaged = lineNumber;
+        }
     }
+    if (!rest.empty() && firstDamaged == 0) firstDamaged = lineNumber + 1;  // a last line cut short
+    return firstDamaged;
 }
 
 void TViewStateStorage::SaveViewStates(const std::string& fileName, int version) const {

@@ -23,7 +23,8 @@
 //
 // Reading is forgiving: an empty line is skipped; a record with a wrong field count, a number or
 // flag that does not read, or a broken escape is skipped and the rest still loads; a last line
-// without its LF is taken for a truncated write and skipped. Values a pane could not have are
+// without its LF is taken for a truncated write and skipped. The load tells the caller where the
+// first such damage is. Values a pane could not have are
 // made sound rather than refused (see TViewStateStorage::Store). When a folder has several
 // records the last one holds.
 
@@ -77,8 +78,11 @@ public:
 
     // Adds the file's states, replacing those of the same folders and keeping the others. A
     // missing file or one of another version changes nothing. A file that is not a regular file
-    // of sane size, or cannot be read, changes nothing and raises Exception naming it.
-    void LoadViewStates(const std::string& fileName, int version);
+    // of sane size, or cannot be read, changes nothing and raises Exception naming it. Returns the
+    // number of the first line that does not read (a first line that is not one of ours, a
+    // damaged record, a last line cut short), or 0 when the whole file reads; the whole records
+    // are added all the same.
+    int LoadViewStates(const std::string& fileName, int version);
 
     // Writes every state, folders in byte order. Raises EFCreateError naming the file when it
     // cannot be written; the old file then stays as it was.

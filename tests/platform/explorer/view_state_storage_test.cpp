@@ -181,6 +181,37 @@ TEST(ViewStateStorage, DamagedRecordsAreSkippedAndTheRestLoads) {
     EXPECT_EQ(*storage.Find("/last"), DetailsState());
 }
 
+// The load names the first line that did not read, so that the file can be told and kept before
+// the next save replaces it; another version is no damage.
+TEST(ViewStateStorage, TheLoadNamesTheFirstDamagedLine) {
+    const std::string record = "/data 3 -1 0 0 -1 0\n";
+    const struct {
+        std::string content;
+        int line;
+    } cases[] = {
+        {std::string(kHeader) + record + record, 0},
+        {std::string(kHeader), 0},
+        {"kivroViewStates 3\n" + record, 0},
+        {"kivroViewStates 17\n" + record, 0},
+        {"", 1},
+        {"kivroView", 1},
+        {"kivroViewStates 4", 1},
+        {"kivroViewStates 04\n" + record, 1},
+        {"kivroViewStates 4\r\n" + record, 1},
+        {"<settings />\r\n", 1},
+        {std::string("\0\0\0\0", 4), 1},
+        {std::string(kHeader) + record + "/x three -1 0 0 -1 0\n" + record + "/y\n", 3},
+        {std::string(kHeader) + record + "\n" + "/data 3 -1", 4},
+        {std::string(kHeader) + "/data 3 -1 0 0 -1 1 0,100", 2},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        WriteTextFile(folder / "states.dat", c.content);
+        TViewStateStorage storage;
+        EXPECT_EQ(storage.LoadViewStates(folder / "states.dat", kVersion), c.line) << testing::PrintToString(c.content);
+    }
+}
+
 // A write cut short anywhere (a full disk before the save file was used, a copy broken off) must
 // never load a value the pane did not have: a cut record is dropped, not read short.
 TEST(ViewStateStorage, ATruncatedFileLoadsOnlyItsWholeRecords) {
