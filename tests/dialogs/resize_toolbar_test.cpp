@@ -26,6 +26,7 @@
 #include "support/main_window.h"
 #include "support/next_popup.h"
 #include "support/recorded_messages.h"
+#include "support/stand_in_icon.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
 #include "window/toolbar_width.h"
@@ -235,18 +236,13 @@ TEST_F(ToolbarWidth, TheDialogIsMadeOnceAndNeverStaysOnTop) {
 // The dialog is modal to the window only: the notification-area icon, a window of its own, still
 // takes presses while it is open (here a stand-in made as the icon's window is).
 TEST_F(ToolbarWidth, TheIconAnswersWhileTheDialogIsOpen) {
-    QPushButton icon;
-    icon.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    icon.resize(22, 22);
-    int presses = 0;
-    QObject::connect(&icon, &QPushButton::pressed, [&presses] { ++presses; });
-    icon.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&icon));
+    StandInIcon icon;
+    ASSERT_TRUE(icon.Exposed());
     EXPECT_TRUE(WithDialog(form->FilterToolbar, [&](TResizeTB& dialog) {
-        QTest::mouseClick(icon.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+        icon.Click();
         EXPECT_TRUE(dialog.isVisible());
     }));
-    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(icon.Presses(), 1);
 }
 
 TEST_F(ToolbarWidth, ANumberThatIsNotWholeIsRefusedAndChangesNothing) {

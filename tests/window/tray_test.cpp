@@ -18,6 +18,7 @@
 #include "support/main_window.h"
 #include "support/modal_dialog.h"
 #include "support/next_popup.h"
+#include "support/stand_in_icon.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
 
@@ -175,18 +176,13 @@ TEST_F(Tray, MinimisingTheWindowHidesItToTheIcon) {
 // window manager minimises the window together with its dialog), the window stays out of the tray
 // and a left press brings both back.
 TEST_F(Tray, TheIconAnswersWhileADialogIsOpenAndTheWindowStaysOutOfTheTray) {
-    QPushButton icon;
-    icon.setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint);
-    icon.resize(22, 22);
-    int presses = 0;
-    QObject::connect(&icon, &QPushButton::pressed, [&presses] { ++presses; });
-    icon.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&icon));
+    StandInIcon icon;
+    ASSERT_TRUE(icon.Exposed());
 
     const bool shown = WithModalDialog<TCustomizeSettings>(
         [] { form->SettingsMenuItemClick(); },
         [&](TCustomizeSettings& dialog) {
-            QTest::mouseClick(icon.windowHandle(), Qt::LeftButton, {}, QPoint(5, 5));
+            icon.Click();
             form->showMinimized();
             dialog.showMinimized();
             ProcessEventsFor(50);  // the minimise's own handler would run now
@@ -200,7 +196,7 @@ TEST_F(Tray, TheIconAnswersWhileADialogIsOpenAndTheWindowStaysOutOfTheTray) {
         },
         [](TCustomizeSettings& dialog) { dialog.reject(); });
     ASSERT_TRUE(shown);
-    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(icon.Presses(), 1);
     EXPECT_TRUE(form->isVisible());
     EXPECT_FALSE(TrayIcon->InTray);
 }
