@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/framework/message_box.h"
@@ -34,6 +35,17 @@ QDialog* ProgressDialog() {
         }
     }
     return nullptr;
+}
+
+// Once the conflict question is up, hands it to `answer` with whether it got the keyboard.
+void WhenTheQuestionComes(QTimer& watch, std::function<void(QDialog& question, bool active)> answer) {
+    QObject::connect(&watch, &QTimer::timeout, [&watch, answer = std::move(answer)] {
+        auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (question == nullptr) return;
+        watch.stop();
+        answer(*question, WaitUntil([&] { return QApplication::activeWindow() == question; }));
+    });
+    watch.start(10);
 }
 
 std::vector<std::string> NamesIn(const std::string& folder) {
@@ -268,16 +280,12 @@ TEST_F(FileOperationRunner, TheQuestionStandsOnAShownProgressWindowAndHasTheKeyb
     bool standsOnProgress = false;
     bool active = false;
     QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (question == nullptr) return;
-        answerer.stop();
+    WhenTheQuestionComes(answerer, [&](QDialog& question, bool hasKeyboard) {
         progress = ProgressDialog();
-        standsOnProgress = progress != nullptr && question->windowHandle()->transientParent() == progress->windowHandle();
-        active = WaitUntil([&] { return QApplication::activeWindow() == question; });
-        ButtonNamed(question, "Skip")->click();
+        standsOnProgress = progress != nullptr && question.windowHandle()->transientParent() == progress->windowHandle();
+        active = hasKeyboard;
+        ButtonNamed(&question, "Skip")->click();
     });
-    answerer.start(10);
 
     const fileops::Outcome outcome = RunFileOperation(CopyBoth(), &window);
 
@@ -292,16 +300,12 @@ TEST_F(FileOperationRunner, TheProgressWindowWaitsWhileTheQuestionIsOpen) {
     bool progressCameOver = true;
     bool active = false;
     QTimer answerer;
-    QObject::connect(&answerer, &QTimer::timeout, [&] {
-        auto* question = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (question == nullptr) return;
-        answerer.stop();
-        active = WaitUntil([&] { return QApplication::activeWindow() == question; });
+    WhenTheQuestionComes(answerer, [&](QDialog& question, bool hasKeyboard) {
+        active = hasKeyboard;
         // Well past the progress window's delay.
         progressCameOver = WaitUntil([] { return ProgressDialog() != nullptr; }, 2000);
-        ButtonNamed(question, "Replace")->click();
+        ButtonNamed(&question, "Replace")->click();
     });
-    answerer.start(10);
 
     const fileops::Outcome outcome = RunFileOperation(CopyBoth(), &window);
 
