@@ -120,16 +120,12 @@ std::string Sanitized(std::string_view text) {
     return out;
 }
 
-namespace {
-
-bool IsControlOrSteering(char32_t c) {
+bool IsControlOrSteering(char32_t c) noexcept {
     if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return true;
     return c == 0xAD || c == 0x61C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
            (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB) ||
            c == 0xE0001 || (c >= 0xE0020 && c <= 0xE007F);
 }
-
-}  // namespace
 
 std::string WithControlsEscaped(std::string_view text) {
     const std::string valid = Sanitized(text);

@@ -56,6 +56,10 @@ namespace utf8 {
 // The text with every byte that starts no valid character replaced by U+FFFD, for display.
 std::string Sanitized(std::string_view text);
 
+// A control character, or an invisible character that steers the direction or the joining of
+// the text around it.
+bool IsControlOrSteering(char32_t c) noexcept;
+
 // Sanitized, and with every control character and every invisible character that steers the
 // direction or the joining of text written as "\uXXXX" ("\UXXXXXXXX" beyond U+FFFF): a text
 // from outside shown in a sentence can then neither reorder nor hide the words around it.
