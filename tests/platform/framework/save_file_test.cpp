@@ -270,7 +270,7 @@ TEST(SaveFile, AnotherUsersFileIsLeftWholeWhereverTheSaveCannotReplaceItAndSaysW
         {"a private file in a folder open to all", 0777, 0600, true, "it may not be written"},
         {"a private file in a folder the user may not write", 0755, 0600, true, "its folder may not be written"},
         {"a file open to all in a folder the user may not write", 0755, 0666, false, "its folder may not be written"},
-        {"a file open to all in a sticky folder", 01777, 0666, false,
+        {"a file open to all in a sticky folder", 01777, 0666, true,
          "its folder lets only the file's owner replace it"},
         {"a file the user may write but not read, to be kept", 0777, 0622, true,
          "no copy of it can be kept (it can be neither read nor linked)"},
