@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -236,7 +237,13 @@ std::string RunAsNobody(const std::function<std::string()>& step) {
     if (child == 0) {
         ::close(output[0]);
         std::string said = "cannot become nobody";
-        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) said = step();
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            try {
+                said = step();
+            } catch (const std::exception& error) {
+                said = std::string("raised: ") + error.what();
+            }
+        }
         const ssize_t written = ::write(output[1], said.data(), said.size());
         ::_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
     }
@@ -253,6 +260,10 @@ std::string RunAsNobody(const std::function<std::string()>& step) {
     ::waitpid(child, &status, 0);
     return said;
 }
+
+// The system links another user's file only for a user who may read and write it (the usual
+// setting); without that guard, any file can be linked.
+bool HardLinksGuarded() { return ReadTextFile("/proc/sys/fs/protected_hardlinks").starts_with('1'); }
 
 // A data file of another user: a save may replace it only where the user may write it, its
 // folder and a sticky folder allow it, and a copy of it can be kept when it is marked to be kept.
@@ -273,7 +284,7 @@ TEST(SaveFile, AnotherUsersFileIsLeftWholeWhereverTheSaveCannotReplaceItAndSaysW
         {"a file open to all in a sticky folder", 01777, 0666, true,
          "its folder lets only the file's owner replace it"},
         {"a file the user may write but not read, to be kept", 0777, 0622, true,
-         "no copy of it can be kept (it can be neither read nor linked)"},
+         HardLinksGuarded() ? "no copy of it can be kept (it can be neither read nor linked)" : ""},
         {"a file open to all, to be kept", 0777, 0666, true, ""},
     };
     for (const Case& c : cases) {
