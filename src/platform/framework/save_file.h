@@ -13,8 +13,8 @@
 // the target, so that readers see either the old file or the whole new one. A new file gets the
 // user's umask; a replaced file keeps its permissions; a file the user may not write is not
 // replaced, nor one that a folder with the sticky bit (as /tmp) keeps for its owner. A symbolic
-// link in the target's place is replaced by the new file and what it points
-// to is never written, so that a link planted in the data folder cannot direct a write elsewhere.
+// link in the target's place is replaced by the new file and what it points to is never written,
+// so that a link planted in the data folder cannot direct a write elsewhere.
 // A file marked with KeepWhenReplaced is kept first. Raises EFCreateError naming the file when any
 // step fails; the target is then untouched and the temporary file removed.
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes);
