@@ -278,6 +278,11 @@ TEST_F(TabStrip, HoveringATabAndLeavingTheStripPaintTheTabsWhoseLightChanges) {
     QWidget* bar = strip.TabArea();
     PaintedRegion region(*bar);
     strip.show();
+    const auto leave = [&] {
+        QEvent left(QEvent::Leave);
+        QCoreApplication::sendEvent(bar, &left);
+    };
+    leave();  // wherever the tests before left the pointer
     const auto inBar = [&](int index) { return strip.TabRect(index).translated(-bar->pos()); };
     const auto paintedWhole = [&](int index) {
         return WaitUntil([&] { return region.painted.contains(inBar(index)); }, 2000);
@@ -294,12 +299,7 @@ TEST_F(TabStrip, HoveringATabAndLeavingTheStripPaintTheTabsWhoseLightChanges) {
         {"on to the next tab", [&] { QTest::mouseMove(bar, inBar(2).center()); }, {1, 2}},
         // As the window system tells it: whether a pointer move out of it does depends on where
         // the pointer was in the tests before.
-        {"out of the strip",
-         [&] {
-             QEvent leave(QEvent::Leave);
-             QCoreApplication::sendEvent(bar, &leave);
-         },
-         {2}},
+        {"out of the strip", leave, {2}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
