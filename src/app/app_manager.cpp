@@ -86,10 +86,11 @@ void Collect(std::vector<std::string>& problems, const std::function<void()>& st
     }
 }
 
-// Keeps the file before the exit save replaces it, and ends the last line with where.
+// Keeps the file before the exit save replaces it, and ends the last line with where; or with
+// why the save leaves it as it is.
 void KeepAndTell(std::vector<std::string>& lines, const std::string& fileName, std::string_view joint = {}) {
-    const std::string kept = KeepWhenReplaced(fileName);
-    if (!kept.empty()) lines.back() += std::string(joint) + KeptFileNote(kept);
+    const std::string note = UnusableFileNote(fileName);
+    if (!note.empty()) lines.back() += std::string(joint) + note;
 }
 
 // The same for the load of one data file: a file that could not be loaded is also kept before the
@@ -100,10 +101,10 @@ void CollectLoad(std::vector<std::string>& problems, const std::string& fileName
     if (problems.size() != before) KeepAndTell(problems, fileName);
 }
 
-// An XML data file that cannot be used as it is: told, and kept before it is replaced.
+// An XML data file that cannot be used as it is: told, and kept before it is replaced (or left).
 void CheckXmlFile(std::vector<std::string>& problems, const std::string& fileName, std::string_view rootName) {
     const std::string problem = XmlDataFileProblem(fileName, rootName);
-    if (!problem.empty()) problems.push_back(UnreadableFileLine(fileName, problem, KeepWhenReplaced(fileName)));
+    if (!problem.empty()) problems.push_back(UnreadableFileLine(fileName, problem, {}) + UnusableFileNote(fileName));
 }
 
 // The new tab on the empty strip was selected as it came, so nothing sent the active pane to its

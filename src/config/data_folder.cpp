@@ -33,19 +33,36 @@ bool UsableFolder(const std::string& folder, int& error) {
     return true;
 }
 
+bool IsFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 }  // namespace
 
 TDataFolder ResolveDataFolder(const std::string& executableFolder, const std::string& userDataFolder) {
     int error = 0;
     const std::string beside = WithSlash(executableFolder) + "data";
     if (UsableFolder(beside, error)) return {WithSlash(beside), {}};
+    // A folder of the user's settings that is there but passed over makes them seem lost; an
+    // installed copy whose folder holds none has nothing to tell.
+    std::string passedOver;
+    if (IsFolder(beside)) {
+        passedOver = Format("The data folder \"%s\" beside the program cannot be written (%s), so its settings, "
+                            "layouts and favourites are not used. ",
+                            {beside, std::strerror(error)});
+    }
     const std::string own = WithSlash(userDataFolder) + "data";
     // On a fresh account not even ~/.local/share exists yet; the modes follow the user's umask.
     std::error_code ignored;
     std::filesystem::create_directories(userDataFolder, ignored);
-    if (UsableFolder(own, error)) return {WithSlash(own), {}};
-    return {{}, Format("The data folder \"%s\" cannot be used (%s). Settings will not be kept after this session.",
-                       {own, std::strerror(error)})};
+    if (UsableFolder(own, error)) {
+        if (!passedOver.empty()) passedOver += Format("The data folder \"%s\" is used instead.", {own});
+        return {WithSlash(own), passedOver};
+    }
+    return {{}, passedOver + Format("The data folder \"%s\" cannot be used (%s). Settings will not be kept after "
+                                    "this session.",
+                                    {own, std::strerror(error)})};
 }
 
 namespace {

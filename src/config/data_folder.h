@@ -2,14 +2,17 @@
 
 // Where the data files live: "data" beside the executable when that folder exists or can be made
 // and written there (portable use, development builds); otherwise "data" in the user's own
-// application data folder. When neither can be written the program runs on defaults in memory.
+// application data folder, with a word when the first is there but cannot be written. When neither
+// can be written the program runs on defaults in memory.
 
 #include <optional>
 #include <string>
 
 struct TDataFolder {
     std::string path;     // ends with "/"; empty when no folder can be written
-    std::string problem;  // the message to show once when no folder can be written
+    // The message to show once: when no folder can be written, or when the folder beside the
+    // executable is there but cannot be written and another is used instead.
+    std::string problem;
 };
 
 // Tries the folder beside the executable (made one level deep: the executable's folder exists),

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/framework/save_file.h"
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
@@ -89,6 +90,16 @@ std::string UnreadableFileLine(std::string_view fileName, std::string_view probl
 
 std::string KeptFileNote(std::string_view keptName) {
     return " The file is kept as \"" + std::string(keptName) + "\" before it is replaced.";
+}
+
+std::string UnusableFileNote(const std::string& fileName) {
+    const std::string kept = KeepWhenReplaced(fileName);
+    const std::string whyNot = WhyNotReplaced(fileName);
+    if (!whyNot.empty()) {
+        return " It is not replaced, since " + whyNot +
+               ": it stays as it is, and what this session changes is not saved in it.";
+    }
+    return kept.empty() ? std::string() : KeptFileNote(kept);
 }
 
 std::string ReplacedValuesMessage(const std::vector<std::string>& lines) {

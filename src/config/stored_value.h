@@ -28,6 +28,10 @@ std::string ReplacedValueLine(std::string_view fileName, std::string_view elemen
 std::string UnreadableFileLine(std::string_view fileName, std::string_view problem, std::string_view keptName);
 // The end of such a line that names where the file is kept.
 std::string KeptFileNote(std::string_view keptName);
+// The end of such a line that tells what the next save does with the file: kept under a free name
+// before it is replaced (and marked so), or left as it is, and why; empty when the save replaces
+// it and there is nothing to keep.
+std::string UnusableFileNote(const std::string& fileName);
 
 // The one message shown after a load that replaced values; empty when there are no lines.
 std::string ReplacedValuesMessage(const std::vector<std::string>& lines);

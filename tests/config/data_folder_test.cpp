@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "support/temp_folder.h"
 
@@ -33,6 +34,55 @@ TEST(DataFolder, FallsBackToTheUsersFolderAndNamesTheFolderWhenNoneWorks) {
     const TDataFolder none = ResolveDataFolder(root / "bin", root / "blocked");
     EXPECT_TRUE(none.path.empty());
     EXPECT_NE(none.problem.find(root / "blocked/data"), std::string::npos) << none.problem;
+}
+
+// Passing over a folder of settings the user has, without a word, makes them seem lost; an
+// installed copy, whose folder holds no "data", has nothing to tell.
+TEST(DataFolder, UnprivilegedAFolderBesideTheExecutableThatCannotBeWrittenIsNamedWithTheOneUsedInstead) {
+    if (::geteuid() == 0) GTEST_SKIP() << "runs in the unprivileged pass";
+    struct Case {
+        const char* what;
+        bool dataBeside;
+        bool userFolderWorks;
+        std::string path;                // the folder used, under the root
+        std::vector<std::string> named;  // what the message names, under the root; none: silent
+    };
+    const Case cases[] = {
+        {"a data folder that cannot be written", true, true, "user/data/",
+         {"\"ROOT/bin/data\" beside the program cannot be written (Permission denied)",
+          "\"ROOT/user/data\" is used instead"}},
+        {"no data folder in a folder that cannot be written", false, true, "user/data/", {}},
+        {"neither folder usable", true, false, "",
+         {"\"ROOT/bin/data\" beside the program cannot be written (Permission denied)",
+          "\"ROOT/blocked/data\" cannot be used", "Settings will not be kept"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const auto underRoot = [&](std::string text) {
+            for (std::size_t at; (at = text.find("ROOT")) != std::string::npos;) text.replace(at, 4, root.Path());
+            return text;
+        };
+        MakeFolders(root / "bin");
+        if (c.dataBeside) {
+            MakeFolders(root / "bin/data");
+            WriteTextFile(root / "bin/data/settings.xml", "<settings/>");
+            ::chmod((root / "bin/data").c_str(), 0555);
+        }
+        ::chmod((root / "bin").c_str(), 0555);
+        WriteTextFile(root / "blocked", "a file where the user's folder should be");
+        const TDataFolder folder = ResolveDataFolder(root / "bin", root / (c.userFolderWorks ? "user" : "blocked"));
+        EXPECT_EQ(folder.path, c.path.empty() ? "" : root / c.path);
+        if (c.named.empty()) {
+            EXPECT_EQ(folder.problem, "");
+        }
+        for (const std::string& named : c.named) {
+            EXPECT_NE(folder.problem.find(underRoot(named)), std::string::npos) << folder.problem;
+        }
+        EXPECT_EQ(ReadTextFile(root / "bin/data/settings.xml"), c.dataBeside ? "<settings/>" : "");
+        ::chmod((root / "bin").c_str(), 0755);
+        if (c.dataBeside) ::chmod((root / "bin/data").c_str(), 0755);
+    }
 }
 
 // A fresh account has no ~/.local/share yet.

@@ -311,6 +311,78 @@ TEST_F(DataRoundTrip, UnreadableShortcutsAreToldOnceAndTheFileIsKeptBeforeTheyAr
     EXPECT_FALSE(Exists(file + ".unreadable"));
 }
 
+// What the start-up message says becomes of a data file that could not be read is what the exit
+// save does: a file the user may not write stays as it is, with no copy promised; one the user may
+// write is kept before it is replaced.
+TEST_F(DataRoundTrip, UnprivilegedAnUnreadableDataFileIsToldWhatTheExitSaveWillDoWithIt) {
+    if (::geteuid() == 0) GTEST_SKIP() << "runs in the unprivileged pass";
+    const std::string written = "<settings><dualpanes value=\"False\"/></settings>";
+    struct Case {
+        mode_t mode;
+        std::string told;  // after the reason
+        bool replaced;
+    };
+    const std::string stays = "It is not replaced, since it may not be written: it stays as it is, and what this "
+                              "session changes is not saved in it.";
+    for (const Case& c : {Case{0, stays, false}, Case{0200, "The file is kept as \"%s.unreadable\" before it is "
+                                                            "replaced.",
+                                                       true}}) {
+        SCOPED_TRACE(c.mode);
+        // A data folder of its own: the file that was not replaced stays marked to be kept.
+        const TempFolder programFolder;
+        SetExecutableFolder(programFolder.Path());
+        Start();
+        CloseAndForget();
+        const std::string file = DataDir + "settings.xml";
+        WriteTextFile(file, written);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        messages.clear();
+        Start();
+        ASSERT_EQ(messages.size(), 1u);
+        std::string told = c.told;
+        if (const auto name = told.find("%s"); name != std::string::npos) told.replace(name, 2, file);
+        EXPECT_NE(messages[0].find(file + " cannot be read: it cannot be opened (Permission denied). What could not "
+                                          "be read from it keeps its default. " + told),
+                  std::string::npos)
+            << messages[0];
+        messages.clear();
+        CloseAndForget();
+        ASSERT_EQ(::chmod(file.c_str(), 0600), 0);
+        if (c.replaced) {
+            EXPECT_TRUE(messages.empty()) << messages.front();
+            ASSERT_EQ(::chmod((file + ".unreadable").c_str(), 0600), 0);  // the old file, as it was
+            EXPECT_EQ(ReadTextFile(file + ".unreadable"), written);
+            EXPECT_NE(ReadTextFile(file), written);
+        } else {
+            ASSERT_FALSE(messages.empty());
+            EXPECT_NE(messages[0].find("Cannot create file \"" + file + "\""), std::string::npos) << messages[0];
+            EXPECT_EQ(ReadTextFile(file), written);
+            EXPECT_FALSE(Exists(file + ".unreadable"));
+        }
+    }
+}
+
+// The settings beside the program seem lost when another folder is used without a word.
+TEST_F(DataRoundTrip, UnprivilegedADataFolderBesideTheProgramThatCannotBeWrittenIsToldOnceAtTheStart) {
+    if (::geteuid() == 0) GTEST_SKIP() << "runs in the unprivileged pass";
+    Start();
+    const std::string beside = DataDir;
+    ASSERT_EQ(beside, root / "data/");
+    CloseAndForget();
+    ASSERT_EQ(::chmod(beside.c_str(), 0555), 0);
+    messages.clear();
+    Start();
+    ::chmod(beside.c_str(), 0755);
+    EXPECT_NE(DataDir, beside);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("\"" + root / "data\" beside the program cannot be written (Permission denied)"),
+              std::string::npos)
+        << messages[0];
+    EXPECT_NE(messages[0].find("\"" + DataDir.substr(0, DataDir.size() - 1) + "\" is used instead"),
+              std::string::npos)
+        << messages[0];
+}
+
 TEST_F(DataRoundTrip, PipesAndDeviceLinksAreNeverWaitedOnAndTheWindowComesUp) {
     Start();
     CloseAndForget();

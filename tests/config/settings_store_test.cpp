@@ -427,6 +427,9 @@ TEST_F(SettingsWindow, AStoredPlacementThatWouldLoseTheTitleBarIsBroughtOntoTheS
         TKivroSettings settings;
         settings.Init(file);
         settings.Load(file);
+        // Before it is shown: a window given the stored size would be painted at that size first.
+        ASSERT_LE(form->width(), area.width()) << form->width();
+        ASSERT_LE(form->height(), area.height()) << form->height();
         ShowAndSettle();
         EXPECT_EQ(ReadTextFile(file), text);  // applying writes nothing
         const QRect frame = form->frameGeometry();

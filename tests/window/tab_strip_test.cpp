@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
 #include <QProxyStyle>
+#include <QRegion>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 #include "platform/framework/tab_update.h"
 #include "support/temp_folder.h"
@@ -234,6 +238,75 @@ TEST_F(TabStrip, AnUpdatePlacesItsTabsWhenAskedAndAtItsEnd) {
     for (int i = 0; i < 7; ++i) EXPECT_EQ(tabAtCenterOf(i), i);
     EXPECT_EQ(strip.TabIndex(), 0);
     EXPECT_TRUE(changes.empty());
+}
+
+// The tab under a point is asked before anything else places the tabs changed in an update, as a
+// drag handler does: the answer counts the tab as it is now, not where it stood before.
+TEST_F(TabStrip, TheTabUnderAPointCountsTheTabsChangedInAnUpdateWhenAskedFirst) {
+    strip.resize(600, 300);
+    strip.show();
+    Add({"A", "B", "C"});
+    const QPoint oldCentreOfB = strip.TabRect(1).center();
+    const int endOfC = strip.TabRect(2).right();
+    {
+        const TTabUpdate update(strip);
+        strip.SetCaption(0, "a caption long enough to reach over the other two tabs");
+        EXPECT_EQ(strip.IndexOfTabAt(oldCentreOfB.x(), oldCentreOfB.y()), 0);
+        EXPECT_EQ(strip.IndexOfTabAt(endOfC, oldCentreOfB.y()), 0);
+    }
+    const QPoint newCentreOfC = strip.TabRect(2).center();
+    EXPECT_GT(newCentreOfC.x(), endOfC);
+    EXPECT_EQ(strip.IndexOfTabAt(newCentreOfC.x(), newCentreOfC.y()), 2);
+}
+
+// Collects what a widget paints, in its own coordinates.
+class PaintedRegion : public QObject {
+public:
+    explicit PaintedRegion(QWidget& widget) { widget.installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+
+// Only the tabs whose look changes are painted again when the pointer moves (a strip may hold
+// thousands); a tab left out stays lit after the pointer has gone.
+TEST_F(TabStrip, HoveringATabAndLeavingTheStripPaintTheTabsWhoseLightChanges) {
+    strip.resize(600, 300);
+    Add({"A", "B", "C", "D"});
+    QWidget* bar = strip.TabArea();
+    PaintedRegion region(*bar);
+    strip.show();
+    const auto leave = [&] {
+        QEvent left(QEvent::Leave);
+        QCoreApplication::sendEvent(bar, &left);
+    };
+    leave();  // wherever the tests before left the pointer
+    const auto inBar = [&](int index) { return strip.TabRect(index).translated(-bar->pos()); };
+    const auto paintedWhole = [&](int index) {
+        return WaitUntil([&] { return region.painted.contains(inBar(index)); }, 2000);
+    };
+    // The first painting of the whole strip is over before the pointer comes.
+    for (int tab = 0; tab < 4; ++tab) ASSERT_TRUE(paintedWhole(tab)) << tab;
+    struct Step {
+        const char* what;
+        std::function<void()> move;
+        std::vector<int> repainted;
+    };
+    const Step steps[] = {
+        {"onto a tab", [&] { QTest::mouseMove(bar, inBar(1).center()); }, {1}},
+        {"on to the next tab", [&] { QTest::mouseMove(bar, inBar(2).center()); }, {1, 2}},
+        // As the window system tells it: whether a pointer move out of it does depends on where
+        // the pointer was in the tests before.
+        {"out of the strip", leave, {2}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        region.painted = QRegion();
+        step.move();
+        for (const int tab : step.repainted) EXPECT_TRUE(paintedWhole(tab)) << tab;
+    }
 }
 
 // Counts the tab measurements asked of the style: each caption's width comes from there.

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -78,6 +79,24 @@ bool IsTemporaryNameOf(std::string_view name, std::string_view target) {
         if (c < '0' || c > '9') return false;
     }
     return true;
+}
+
+// A folder with the sticky bit lets a user replace or remove only the files the user owns, unless
+// the folder is the user's own; the rename would fail there after all the writing.
+bool KeptForItsOwner(const std::string& fileName, const struct stat& existing) {
+    struct stat folder {};
+    if (::stat(FolderOf(fileName).c_str(), &folder) != 0 || (folder.st_mode & S_ISVTX) == 0) return false;
+    const uid_t user = ::geteuid();
+    return user != 0 && existing.st_uid != user && folder.st_uid != user;
+}
+
+// Why a new file may not take the place of what stands at the path (not a link); 0 when it may.
+int ReplaceRefusal(const std::string& fileName, const struct stat& existing) {
+    if (S_ISDIR(existing.st_mode)) return EISDIR;
+    // A file the user made read-only is not replaced behind their back.
+    if (::access(fileName.c_str(), W_OK) != 0) return errno;
+    if (KeptForItsOwner(fileName, existing)) return EPERM;
+    return 0;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -156,6 +175,20 @@ bool CopyToNewFile(const std::string& from, const std::string& to) {
     return false;
 }
 
+// With the system's guard on hard links (the usual setting), only the owner of a file, or a user who
+// may read and write it, can link it.
+bool HardLinksGuarded() {
+    const std::optional<std::string> setting = ReadWholeFile("/proc/sys/fs/protected_hardlinks");
+    return !setting || !setting->starts_with('0');
+}
+
+// Whether KeepOldFile can give the file a second name: a copy needs it readable, a link needs the
+// guard above passed.
+bool CanBeKept(const std::string& fileName, const struct stat& existing) {
+    if (::access(fileName.c_str(), R_OK) == 0) return true;
+    return existing.st_uid == ::geteuid() || !HardLinksGuarded();
+}
+
 // A second name for the old file, made before the new one takes its place: a hard link when the
 // file system has them (nothing is copied), else a copy. Never replaces an earlier kept copy.
 void KeepOldFile(const std::string& fileName) {
@@ -205,9 +238,7 @@ TSaveFileStream::TSaveFileStream(std::string fileName) : fileName_(std::move(fil
     // looked at.
     struct stat existing {};
     if (::lstat(fileName_.c_str(), &existing) != 0 || S_ISLNK(existing.st_mode)) return;
-    if (S_ISDIR(existing.st_mode)) Fail(EISDIR);
-    // A file the user made read-only is not replaced behind their back.
-    if (::access(fileName_.c_str(), W_OK) != 0) Fail(errno);
+    if (const int refusal = ReplaceRefusal(fileName_, existing)) Fail(refusal);
     if (::fchmod(fd_.Get(), existing.st_mode & 07777) != 0) Fail(errno);
 }
 
@@ -268,4 +299,20 @@ void RemoveInterruptedSaves(const std::vector<std::string>& fileNames) {
     }
 }
 
-
+std::string WhyNotReplaced(const std::string& fileName) {
+    struct stat existing {};
+    if (::lstat(fileName.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return {};
+    // The new file is made beside the old one before it takes its place.
+    if (::access(FolderOf(fileName).c_str(), W_OK | X_OK) != 0) return "its folder may not be written";
+    switch (ReplaceRefusal(fileName, existing)) {
+        case 0: break;
+        case EPERM: return "its folder lets only the file's owner replace it";
+        default: return "it may not be written";
+    }
+    const std::lock_guard<std::mutex> locked(FilesToKeepLock());
+    const bool marked = FilesToKeep().contains(fileName);
+    if (marked && existing.st_size > 0 && !CanBeKept(fileName, existing)) {
+        return "no copy of it can be kept (it can be neither read nor linked)";
+    }
+    return {};
+}

@@ -12,8 +12,9 @@
 // Writes the bytes to a new file in the target's folder, flushes it to disk and renames it over
 // the target, so that readers see either the old file or the whole new one. A new file gets the
 // user's umask; a replaced file keeps its permissions; a file the user may not write is not
-// replaced. A symbolic link in the target's place is replaced by the new file and what it points
-// to is never written, so that a link planted in the data folder cannot direct a write elsewhere.
+// replaced, nor one that a folder with the sticky bit (as /tmp) keeps for its owner. A symbolic
+// link in the target's place is replaced by the new file and what it points to is never written,
+// so that a link planted in the data folder cannot direct a write elsewhere.
 // A file marked with KeepWhenReplaced is kept first. Raises EFCreateError naming the file when any
 // step fails; the target is then untouched and the temporary file removed.
 void SaveFileAtomically(const std::string& fileName, std::string_view bytes);
@@ -52,3 +53,10 @@ void RemoveInterruptedSaves(const std::vector<std::string>& fileNames);
 // made meanwhile may push it on); empty when there is nothing to keep: no file, an empty one, or
 // anything but a regular file in that place (a link is replaced, its target never touched).
 std::string KeepWhenReplaced(const std::string& fileName);
+
+// Why the next SaveFileAtomically would leave the regular file at this path as it is, as the end of
+// a sentence ("it may not be written"); empty when it would replace it, or when no regular file
+// stands there. A file marked with KeepWhenReplaced is not replaced either when no copy of it can
+// be kept: it can be neither read nor linked (the system links another user's file only for a user
+// who may read and write it).
+std::string WhyNotReplaced(const std::string& fileName);

@@ -9,10 +9,13 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/framework/exceptions.h"
@@ -223,6 +226,109 @@ TEST(SaveFile, UnprivilegedRefusesToReplaceAReadOnlyFile) {
     ::chmod((folder / "locked.xml").c_str(), 0444);
     EXPECT_THROW(SaveFileAtomically(folder / "locked.xml", "x"), EFCreateError);
     EXPECT_EQ(ReadTextFile(folder / "locked.xml"), "keep");
+}
+
+// Runs the step in a child process as the user nobody, whom file permissions bind, and gives back
+// what it wrote to its output.
+std::string RunAsNobody(const std::function<std::string()>& step) {
+    int output[2];
+    if (::pipe(output) != 0) return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(output[0]);
+        std::string said = "cannot become nobody";
+        if (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0) {
+            try {
+                said = step();
+            } catch (const std::exception& error) {
+                said = std::string("raised: ") + error.what();
+            }
+        }
+        const ssize_t written = ::write(output[1], said.data(), said.size());
+        ::_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    ::close(output[1]);
+    std::string said;
+    char buffer[4096];
+    for (ssize_t count; (count = ::read(output[0], buffer, sizeof buffer)) != 0;) {
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) break;
+        said.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::close(output[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return said;
+}
+
+// The system links another user's file only for a user who may read and write it (the usual
+// setting); without that guard, any file can be linked.
+bool HardLinksGuarded() { return ReadTextFile("/proc/sys/fs/protected_hardlinks").starts_with('1'); }
+
+// A data file of another user: a save may replace it only where the user may write it, its
+// folder and a sticky folder allow it, and a copy of it can be kept when it is marked to be kept.
+// Whatever the save cannot do, it is told beforehand, and the file stays whole. Needs root to
+// make the files; the save runs as nobody.
+TEST(SaveFile, AnotherUsersFileIsLeftWholeWhereverTheSaveCannotReplaceItAndSaysWhyBeforehand) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to make files of another user than the one saving";
+    struct Case {
+        const char* what;
+        mode_t folderMode, fileMode;
+        bool markedToKeep;
+        const char* whyNot;  // empty: the save replaces it
+    };
+    const Case cases[] = {
+        {"a private file in a folder open to all", 0777, 0600, true, "it may not be written"},
+        {"a private file in a folder the user may not write", 0755, 0600, true, "its folder may not be written"},
+        {"a file open to all in a folder the user may not write", 0755, 0666, false, "its folder may not be written"},
+        {"a file open to all in a sticky folder", 01777, 0666, true,
+         "its folder lets only the file's owner replace it"},
+        {"a file the user may write but not read, to be kept", 0777, 0622, true,
+         HardLinksGuarded() ? "no copy of it can be kept (it can be neither read nor linked)" : ""},
+        {"a file open to all, to be kept", 0777, 0666, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        ASSERT_EQ(::chmod(root.Path().c_str(), 0755), 0);
+        const std::string folder = root / "data";
+        const std::string file = folder + "/settings.xml";
+        MakeFolders(folder);
+        WriteTextFile(file, "<settings>root's");
+        ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+
+        const std::string said = RunAsNobody([&] {
+            if (c.markedToKeep) KeepWhenReplaced(file);
+            std::string told = WhyNotReplaced(file) + "|";
+            try {
+                SaveFileAtomically(file, "<settings/>");
+                told += "saved";
+            } catch (const EFCreateError& error) {
+                told += error.Message();
+            }
+            return told;
+        });
+        const std::string whyNot = said.substr(0, said.find('|'));
+        EXPECT_EQ(whyNot, c.whyNot) << said;
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        if (*c.whyNot != '\0') {
+            EXPECT_EQ(info.st_uid, 0u);
+            EXPECT_NE(said.find("|Cannot "), std::string::npos) << said;
+            EXPECT_EQ(ReadTextFile(file), "<settings>root's");
+            EXPECT_EQ(info.st_mode & 07777, c.fileMode);
+            EXPECT_EQ(FileCount(folder), 1);  // neither a kept copy nor a temporary file
+        } else {
+            EXPECT_TRUE(said.ends_with("|saved")) << said;
+            EXPECT_NE(ReadTextFile(file), "<settings>root's");
+            EXPECT_EQ(FileCount(folder), c.markedToKeep ? 2 : 1);
+            if (c.markedToKeep) {
+                EXPECT_EQ(ReadTextFile(file + ".unreadable"), "<settings>root's");
+            }
+        }
+        ::chmod(folder.c_str(), 0755);
+    }
 }
 
 struct DataFileCase {
