@@ -755,8 +755,8 @@ TEST_F(DataRoundTrip, ASignalWhileNoLoopRunsEndsTheRunAtTheNextStep) {
         const char* what;
         int saves;
     };
-    // The first case runs the whole save, should a run that loaded nothing save: its files
-    // tell, before the next case fails for want of the panes.
+    // First the case in which a save that must not happen would run to its end and show in the
+    // files; before the start-up such a save would stop at the panes, which are not made yet.
     const Case cases[] = {
         {When::WhileSettingsXmlIsRead, "while settings.xml is read", 0},
         {When::BeforeStartUp, "before the start-up", 0},
@@ -805,7 +805,9 @@ TEST_F(DataRoundTrip, ASignalWhileNoLoopRunsEndsTheRunAtTheNextStep) {
         form->removeEventFilter(&shows);
         form.reset();
     }
-    if (trapRefused) GTEST_SKIP() << "settings.xml could not be held open: the kernel's permission events need CAP_SYS_ADMIN";
+    if (trapRefused) {
+        GTEST_SKIP() << "the case while settings.xml is read did not run: holding its opening needs CAP_SYS_ADMIN";
+    }
 }
 
 // Start-up stopped before loading, then a second signal comes while it waits for another copy's
