@@ -287,6 +287,9 @@ void TAppManager::LoadAll() {
         CheckXmlFile(problems, HotkeysFile, "hotkeys");
         Settings->Load(SettingsFile);
         Prefs->Load(PrefsFile);
+        // A session that ended while the files were read stops here: what was read is not taken
+        // as loaded, so nothing is written over them.
+        if (form.SessionEndAsked()) return;
     }
     form.TabSet->SetTabPosition(Prefs->TabAlignment());
     if (form.TabSet->TabPosition() != tpTop) {

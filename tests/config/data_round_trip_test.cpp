@@ -15,10 +15,12 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <thread>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +38,7 @@
 #include "platform/text/percent.h"
 #include "support/fixture_mounts.h"
 #include "support/modal_dialog.h"
+#include "support/open_trap.h"
 #include "support/recorded_messages.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
@@ -800,47 +803,82 @@ TEST_F(DataRoundTrip, ASessionEndDuringTheStartUpMessageSavesOnceAndTheWindowNev
     EXPECT_FALSE(Exists(data + "prefs.xml.unreadable-2"));
 }
 
-// A signal that comes while no loop runs (a long start-up step, or between the start-up and the
-// loop) is not lost: the start-up notices it at its next step, and the window never shows. Before
-// the data is loaded nothing is saved, since the defaults in memory would replace the user's files.
+// What the data folder holds: each file's bytes and inode, so that a save that wrote the same
+// bytes again is seen too (it replaces the file by a rename).
+std::map<std::string, std::pair<std::string, ino_t>> DataFolderContents() {
+    std::map<std::string, std::pair<std::string, ino_t>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(DataDir)) {
+        struct stat status {};
+        ::stat(entry.path().c_str(), &status);
+        files[entry.path().filename().string()] = {ReadTextFile(entry.path().string()), status.st_ino};
+    }
+    return files;
+}
+
+// A signal that comes while no loop runs (a long start-up step such as reading settings.xml, or
+// between the start-up and the loop) is not lost: the start-up notices it at its next step, and
+// the window never shows. Before the data is loaded nothing is written, since the defaults in
+// memory would replace the user's files. The kernel holds the program's opening of settings.xml
+// until the signal is on its way, so that the signal comes while the file is read.
 TEST_F(DataRoundTrip, ASignalWhileNoLoopRunsEndsTheRunAtTheNextStep) {
-    enum class When { BeforeStartUp, InTheLastStartUpStep, BeforeTheLoop };
+    enum class When { WhileSettingsXmlIsRead, BeforeStartUp, InTheLastStartUpStep, BeforeTheLoop };
     struct Case {
         When when;
         const char* what;
         int saves;
     };
+    // First the case in which a save that must not happen would run to its end and show in the
+    // files; before the start-up such a save would stop at the panes, which are not made yet.
     const Case cases[] = {
+        {When::WhileSettingsXmlIsRead, "while settings.xml is read", 0},
         {When::BeforeStartUp, "before the start-up", 0},
         {When::InTheLastStartUpStep, "in the start-up's last step", 1},
         {When::BeforeTheLoop, "between the start-up and the loop", 1},
     };
     Start();
+    Settings->SetValue("CloseToTray", true);  // not what a run that loaded nothing holds
     CloseAndForget();
+    const pthread_t mainThread = ::pthread_self();
+    bool trapRefused = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A value that is told in the start-up message, answered here without a loop of its own.
         WriteTextFile(DataDir + "prefs.xml", "<preferences><tabalignment value=\"7\"/></preferences>");
-        const std::string prefs = ReadTextFile(DataDir + "prefs.xml");
+        const auto before = DataFolderContents();
         SetMessageBoxResponder([&](const MessageBoxRequest&) {
             if (c.when == When::InTheLastStartUpStep) std::raise(SIGTERM);
             return mrOk;
         });
         SaveCounter saves(DataDir, "prefs.xml");
+        std::optional<OpenTrap> trap;
+        if (c.when == When::WhileSettingsXmlIsRead) {
+            trap.emplace(DataDir + "settings.xml", [mainThread] { ::pthread_kill(mainThread, SIGTERM); });
+            if (!trap->Armed()) {
+                trapRefused = true;
+                continue;
+            }
+        }
         form = std::make_unique<TForm1>();
         ShowCounter shows;
         form->installEventFilter(&shows);
         if (c.when == When::BeforeStartUp) std::raise(SIGTERM);
         form->FormCreate();
+        if (trap) {
+            EXPECT_TRUE(trap->Sprung());
+            trap.reset();
+        }
         if (c.when == When::BeforeTheLoop) std::raise(SIGTERM);
         EXPECT_EQ(RunTheLoop(), 0);
         EXPECT_EQ(shows.shows, 0);
         EXPECT_EQ(saves.Count(), c.saves);
         if (c.saves == 0) {
-            EXPECT_EQ(ReadTextFile(DataDir + "prefs.xml"), prefs);
+            EXPECT_EQ(DataFolderContents(), before);
         }
         form->removeEventFilter(&shows);
         form.reset();
+    }
+    if (trapRefused) {
+        GTEST_SKIP() << "the case while settings.xml is read did not run: holding its opening needs CAP_SYS_ADMIN";
     }
 }
 

@@ -5,7 +5,9 @@
 # file kept as prefs.xml.unreadable) and its main window is never mapped. Then, with the window up
 # and a dialog open in front of it, SIGHUP ends it the same way, once, with the data saved. Last, a
 # second SIGTERM still reaches the program while the box telling a failed exit save holds the
-# ending up: the box closes and the program ends.
+# ending up: the box closes and the program ends. Then, in several runs, a second signal about 10 ms
+# after the first while the start-up box is shown (SIGTERM+SIGTERM, SIGHUP+SIGTERM), and more until
+# the program has gone: each one goes through the session end, however late in the ending it comes.
 #   signals_e2e.sh PROGRAM SCREENSHOT_DIR
 set -euo pipefail
 . "$(dirname "$0")/e2e_lib.sh"
@@ -155,4 +157,38 @@ kill -TERM "$program_pid"
 expect_clean_end "a second SIGTERM while the failed save was told"
 take_saves_count
 [ "$saves" -eq 1 ] || fail "prefs.xml was saved $saves times, not once"
+
+# Whether every XML data file is whole (it parses).
+xml_files_whole() {
+    python3 - "$data" <<'PYTHON'
+import glob, sys, xml.etree.ElementTree as tree
+for name in glob.glob(sys.argv[1] + "/*.xml"):
+    tree.parse(name)
+PYTHON
+}
+
+# 4. Signals that keep coming while the program ends, from a start-up box on: the first, a second
+# one about 10 ms later, then one every 20 ms until the program has gone. Some land in the save,
+# some after the main window has gone; none may kill the program. Runs alternate SIGTERM and SIGHUP
+# as the first signal.
+for run in $(seq 8); do
+    first=TERM
+    [ $((run % 2)) -eq 0 ] && first=HUP
+    rm -rf "$data"
+    mkdir -p "$data"
+    head -c 4096 /dev/urandom > "$data/prefs.xml"
+    cp "$data/prefs.xml" "$work/prefs.damaged"
+    watcher_pid=
+    count_saves
+    start_program
+    wait_window shown "kivroFile 2"
+    kill -"$first" "$program_pid"
+    sleep 0.01
+    while kill -TERM "$program_pid" 2>/dev/null; do sleep 0.02; done
+    expect_clean_end "SIG$first and SIGTERM 10 ms apart at the start-up box (run $run)"
+    take_saves_count
+    [ "$saves" -eq 1 ] || fail "run $run: prefs.xml was saved $saves times, not once"
+    xml_files_whole || fail "run $run: a data file was left damaged"
+    cmp -s "$data/prefs.xml.unreadable" "$work/prefs.damaged" || fail "run $run: the damaged prefs.xml was not kept"
+done
 echo "signals e2e: passed, screenshots in $shots"

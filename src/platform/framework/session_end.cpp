@@ -27,6 +27,7 @@ TSessionEndWatcher::TSessionEndWatcher(std::function<void()> onSessionEnd, QObje
         connect(gui, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) { Ended(); });
     }
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    TakePending();  // signals that came after an earlier watcher had gone ask this one nothing
     signalNotifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(signalNotifier_, &QSocketNotifier::activated, this, [this] { DeliverPending(); });
     struct sigaction action {};
@@ -37,18 +38,23 @@ TSessionEndWatcher::TSessionEndWatcher(std::function<void()> onSessionEnd, QObje
     ::sigaction(SIGHUP, &action, nullptr);
 }
 
-TSessionEndWatcher::~TSessionEndWatcher() {
-    ::signal(SIGTERM, SIG_DFL);
-    ::signal(SIGHUP, SIG_DFL);
-}
+// The watcher goes as the program ends, and a signal that comes after it asks for nothing more
+// than that: with the system's action back it would kill the program before it has ended (status
+// 143 instead of 0). The handler stays; its bytes are never read.
+TSessionEndWatcher::~TSessionEndWatcher() = default;
 
 // Signals that came together are one request.
 bool TSessionEndWatcher::DeliverPending() {
+    const bool pending = TakePending();
+    if (pending) Ended();
+    return pending;
+}
+
+bool TSessionEndWatcher::TakePending() {
     if (signalPipe[0] < 0) return false;
     bool pending = false;
     char bytes[16];
     while (::read(signalPipe[0], bytes, sizeof bytes) > 0) pending = true;
-    if (pending) Ended();
     return pending;
 }
 

@@ -5,7 +5,8 @@
 // the main thread, so that the program can save and quit instead of being killed with its changes
 // unsaved. It runs again for each later request: whether an ending is already under way is the
 // program's to know, and a repeated request must still reach it when the first one could not end
-// the program at once.
+// the program at once. Once the watcher has gone, the signals end the program no more: it is ending
+// already.
 
 #include <QObject>
 #include <functional>
@@ -25,6 +26,8 @@ public:
 
 private:
     void Ended();
+    // Reads what the handler wrote; true when a signal had come.
+    static bool TakePending();
 
     std::function<void()> onSessionEnd_;
     QSocketNotifier* signalNotifier_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QThread>
 #include <csignal>
+#include <memory>
 #include <thread>
 #include <unistd.h>
 
@@ -31,9 +32,18 @@ TEST(SessionEnd, EachTermOrHangUpSignalRunsTheHandlerOnTheMainThread) {
         ASSERT_TRUE(WaitUntil([&] { return ended == 3; }));
     }
     EXPECT_TRUE(onMainThread);
-    struct sigaction current {};
-    ::sigaction(SIGTERM, nullptr, &current);
-    EXPECT_EQ(current.sa_handler, SIG_DFL);  // the watcher gone, the signals act as before
+}
+
+// The watcher goes as the program ends. A signal after that (a second one sent just after the
+// first) must not kill the program before it has ended, nor count as a request to a later watcher.
+TEST(SessionEnd, ASignalAfterTheWatcherHasGoneNeitherKillsTheProgramNorReachesALaterWatcher) {
+    int ended = 0;
+    std::make_unique<TSessionEndWatcher>([&] { ++ended; }).reset();
+    std::raise(SIGTERM);  // would end the test program with the system's action back
+    std::raise(SIGHUP);
+    TSessionEndWatcher later([&] { ++ended; });
+    EXPECT_FALSE(later.DeliverPending());
+    EXPECT_EQ(ended, 0);
 }
 
 // A long start-up step runs no event loop: the program asks for what came meanwhile. Signals that
