@@ -269,6 +269,15 @@ TEST_F(StatusBar, HostileFolderNamesShowWrittenOutAndThePathCopiedIsTheRealOne) 
         EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), parent / name.real);
         EXPECT_EQ(form->TabSet->FullPaths()[static_cast<std::size_t>(form->TabSet->TabIndex())], parent / name.real);
     }
+
+    // A volume mounted on such a folder is named written out by the free space.
+    SetDiskFreeSource([](const std::string&) -> std::int64_t { return 0; });
+    const HostileName& rtl = kHostileNames[0];
+    mounts->MountDisk(parent / rtl.real);
+    Show(Active(), parent / rtl.real);
+    EXPECT_TRUE(WaitUntil([&] { return DiskFreeCaption().toStdString() == std::string(rtl.shown) + " full"; }))
+        << DiskFreeCaption().toStdString();
+    mounts->UnmountDisk(parent / rtl.real);
 }
 
 TEST_F(StatusBar, ThePaneMadeActiveAndChangesInItsFolderUpdateTheBar) {
