@@ -740,6 +740,8 @@ TEST(ExplorerPaneSearch, TypingAWholeNameInALargeFolderSelectsIt) {
 TEST(ExplorerPaneHostileNames, AreDrawnWrittenOutAndActedOnByTheirRealNames) {
     TempFolder folder;
     for (const HostileName& name : kHostileNames) WriteTextFile(folder / name.real, "x");
+    const std::string lookalike = "mark\\u200Fy";  // a real backslash, shown as it is
+    WriteTextFile(folder / lookalike, "x");
     TVirtualExplorerEasyListview pane;
     pane.resize(1000, 700);
     pane.show();
@@ -747,7 +749,7 @@ TEST(ExplorerPaneHostileNames, AreDrawnWrittenOutAndActedOnByTheirRealNames) {
     pane.OnEnumFinished = [&](FolderBrowser*) { ++finished; };
     pane.BrowseToPath(folder.Path());
     ASSERT_TRUE(WaitUntil([&] { return finished == 1; }));
-    ASSERT_EQ(pane.RowCount(), static_cast<int>(std::size(kHostileNames)));
+    ASSERT_EQ(pane.RowCount(), static_cast<int>(std::size(kHostileNames)) + 1);
 
     for (int view = 0; view < 8; ++view) {
         pane.SetView(view);
@@ -765,6 +767,13 @@ TEST(ExplorerPaneHostileNames, AreDrawnWrittenOutAndActedOnByTheirRealNames) {
     pane.SetGrouped(true);
     for (const QString& text : PaintedTexts(*pane.viewport())) EXPECT_EQ(ShownText(text), text) << "grouped";
     pane.SetGrouped(false);
+
+    // Typing finds items by their real names: only the lookalike holds a backslash, and typing on
+    // after it matches nothing, so the lookalike stays selected.
+    pane.IncrementalSearchResetTime = 0;  // a slow machine must not start the text anew
+    pane.setFocus();
+    QTest::keyClicks(&pane, QString::fromUtf8(kHostileNames[5].shown));
+    EXPECT_EQ(pane.FirstSelectedNameInFolder(), lookalike);
 
     const HostileName& rtl = kHostileNames[0];
     TEasyItem item = pane.ItemForPath(folder / rtl.real);
