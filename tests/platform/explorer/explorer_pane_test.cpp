@@ -742,6 +742,8 @@ TEST(ExplorerPaneHostileNames, AreDrawnWrittenOutAndActedOnByTheirRealNames) {
     for (const HostileName& name : kHostileNames) WriteTextFile(folder / name.real, "x");
     const std::string lookalike = "mark\\u200Fy";  // a real backslash, shown as it is
     WriteTextFile(folder / lookalike, "x");
+    const std::string note = "note\xE2\x80\xAEtxt.exe.txt";  // plain text, which an application opens
+    WriteTextFile(folder / note, "x");
     TVirtualExplorerEasyListview pane;
     pane.resize(1000, 700);
     pane.show();
@@ -749,7 +751,7 @@ TEST(ExplorerPaneHostileNames, AreDrawnWrittenOutAndActedOnByTheirRealNames) {
     pane.OnEnumFinished = [&](FolderBrowser*) { ++finished; };
     pane.BrowseToPath(folder.Path());
     ASSERT_TRUE(WaitUntil([&] { return finished == 1; }));
-    ASSERT_EQ(pane.RowCount(), static_cast<int>(std::size(kHostileNames)) + 1);
+    ASSERT_EQ(pane.RowCount(), static_cast<int>(std::size(kHostileNames)) + 2);
 
     for (int view = 0; view < 8; ++view) {
         pane.SetView(view);
@@ -782,6 +784,15 @@ TEST(ExplorerPaneHostileNames, AreDrawnWrittenOutAndActedOnByTheirRealNames) {
     pane.ClearSelection();
     item.SetSelected(true);
     EXPECT_EQ(pane.SelectedPathList(), std::vector<std::string>{folder / rtl.real});
+
+    XdgTree xdg;
+    xdg.App("system-data/applications/editor.desktop", "text/plain;");
+    {
+        RecordedStarts starts;
+        pane.OpenItem(pane.ItemForPath(folder / note));
+        ASSERT_EQ(starts.requests.size(), 1u);
+        EXPECT_EQ(starts.requests[0].target, folder / note);
+    }
 
     // The editor shows the name written out; what is written out goes back into the real name.
     pane.EditItem(item);
