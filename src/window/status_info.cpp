@@ -6,6 +6,7 @@
 #include "platform/framework/message_box.h"
 #include "platform/shell/terminal.h"
 #include "platform/shell/volumes.h"
+#include "platform/text/shown_text.h"
 #include "window/main_form.h"
 #include "window/status_texts.h"
 
@@ -18,6 +19,8 @@ constexpr const char* kNoTerminal =
     "No terminal program was found: neither x-terminal-emulator nor a common terminal such as xterm is installed.";
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
+// A folder's or a volume's name must not turn the label around nor break it over two lines.
+QString Shown(const std::string& text) { return ShownText(Text(text)); }
 
 }  // namespace
 
@@ -49,9 +52,9 @@ void TStatusInfo::UpdateStatus(bool selectionOnly, int pane) {
     }
     if (!selectionOnly) {
         const TNamespace& folder = ActivePane()->CurrentFolder();
-        if (DiskFreeLabel) DiskFreeLabel->SetCaption(Text(DiskFreeText));
-        const std::string path = IsVirtualFolder(folder) ? folder.DisplayName() : folder.ParsingName();
-        if (PathLabel) PathLabel->SetCaption(Text(path));
+        if (DiskFreeLabel) DiskFreeLabel->SetCaption(Shown(DiskFreeText));
+        PathText = IsVirtualFolder(folder) ? folder.DisplayName() : folder.ParsingName();
+        if (PathLabel) PathLabel->SetCaption(Shown(PathText));
     }
     ShowTotals();
 }
@@ -97,7 +100,7 @@ void TStatusInfo::TakeAnswer(const DiskFreeAnswer& answer) {
     if (answer.folder != askedFolder_ || !shown) return;
     lastAnswer_ = answer;
     ShowDiskFree(answer);
-    if (DiskFreeLabel) DiskFreeLabel->SetCaption(Text(DiskFreeText));
+    if (DiskFreeLabel) DiskFreeLabel->SetCaption(Shown(DiskFreeText));
 }
 
 void TStatusInfo::ShowDiskFree(const DiskFreeAnswer& answer) {
@@ -127,6 +130,7 @@ void TStatusInfo::OpenCommandPrompt() {
     if (!OpenTerminalIn(pane->CurrentFolder().ParsingName())) ShowMessage(kNoTerminal);
 }
 
+// The path as it is, not as the label writes it out: it is pasted where the folder is meant.
 void TStatusInfo::CopyPathToClipboard() {
-    if (PathLabel) QGuiApplication::clipboard()->setText(PathLabel->Caption());
+    if (PathLabel) QGuiApplication::clipboard()->setText(Text(PathText));
 }

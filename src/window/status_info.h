@@ -33,6 +33,8 @@ public:
     std::string SelectionText;  // ends in a blank; empty when nothing is selected
     int SelectedCount = 0;
     std::string DiskFreeText;
+    // The path label's text as it is; the label shows it written out (ShownText).
+    std::string PathText;
     int GroupCount = 0;
 
     // Pane -1 is the active pane; the texts are always those of the active pane.

@@ -4,6 +4,7 @@
 #include "platform/framework/tab_update.h"
 #include "platform/shell/volumes.h"
 #include "platform/text/format.h"
+#include "platform/text/shown_text.h"
 #include "platform/trace/trace.h"
 
 namespace {
@@ -22,12 +23,15 @@ bool ShowsFullPath(const std::string& fullPath) {
     return IsFileSystemPath(fullPath) || fullPath.find(':') == 1;
 }
 
+// A folder's name must not turn the caption around nor break it over two lines.
+std::string Shown(const std::string& text) { return ShownText(QString::fromStdString(text)).toStdString(); }
+
 }  // namespace
 
 TDblClickTabControl::TDblClickTabControl(QWidget* owner) : TTabControl(owner) { LastTabIndex = TabIndex(); }
 
 std::string TDblClickTabControl::CaptionFor(const std::string& shortName, const std::string& fullPath) const {
-    return showLongPaths_ && ShowsFullPath(fullPath) ? fullPath : shortName;
+    return Shown(showLongPaths_ && ShowsFullPath(fullPath) ? fullPath : shortName);
 }
 
 void TDblClickTabControl::AddTab(const TNamespace& folder) {
@@ -143,7 +147,7 @@ int TDblClickTabControl::FindTabIndex(const std::string& path) const {
 
 void TDblClickTabControl::RenameTab() {
     if (TabIndex() < 0) return;
-    SetCaption(TabIndex(), shortPaths_[static_cast<std::size_t>(TabIndex())]);
+    SetCaption(TabIndex(), Shown(shortPaths_[static_cast<std::size_t>(TabIndex())]));
 }
 
 void TDblClickTabControl::ClearAllTabs() {

@@ -74,7 +74,8 @@ public:
     int RememberTabIndex();
 
     // The caption a tab shows for its folder: the full path for a file-system path (or a drive
-    // path "C:…") while ShowLongPaths is on, else the display name.
+    // path "C:…") while ShowLongPaths is on, else the display name; control characters and
+    // direction marks written out (ShownText).
     std::string CaptionFor(const std::string& shortName, const std::string& fullPath) const;
 
 protected:

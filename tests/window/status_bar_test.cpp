@@ -4,6 +4,7 @@
 #include <QGraphicsDropShadowEffect>
 #include <QGuiApplication>
 #include <QTest>
+#include <QLineEdit>
 #include <QToolButton>
 #include <atomic>
 #include <filesystem>
@@ -11,14 +12,17 @@
 #include <memory>
 #include <thread>
 
+#include "platform/explorer/path_box.h"
 #include "platform/shell/disk_free.h"
 #include "support/environment_override.h"
+#include "support/hostile_names.h"
 #include "support/main_window.h"
 #include "support/recorded_messages.h"
 #include "support/recorded_starts.h"
 #include "window/main_form.h"
 #include "window/mask_info.h"
 #include "window/status_info.h"
+#include "window/tab_strip.h"
 
 namespace {
 
@@ -246,6 +250,34 @@ TEST_F(StatusBar, TheShownPathGoesToTheClipboardByClickAndByShortcut) {
     Show(Active(), TNamespace::Computer());  // as shown: the display name
     form->PastePathToClipboardExecute();
     EXPECT_EQ(clipboard->text(), "My Computer");
+}
+
+// A folder whose name holds control characters or direction marks is shown written out in the
+// status bar, on its tab and in the path box alike; the path copied and the folder of the command
+// prompt are the real ones.
+TEST_F(StatusBar, HostileFolderNamesShowWrittenOutAndThePathCopiedIsTheRealOne) {
+    TempFolder parent;
+    for (const HostileName& name : kHostileNames) {
+        SCOPED_TRACE(name.shown);
+        MakeFolders(parent / name.real);
+        Show(Active(), parent / name.real);
+        EXPECT_EQ(PathCaption().toStdString(), parent / name.shown);
+        EXPECT_EQ(form->TabSet->Caption(form->TabSet->TabIndex()), name.shown);
+        EXPECT_EQ(form->PathBox->LineEdit()->text().toStdString(), name.shown);  // the name alone, by default
+
+        form->PastePathToClipboardExecute();
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), parent / name.real);
+        EXPECT_EQ(form->TabSet->FullPaths()[static_cast<std::size_t>(form->TabSet->TabIndex())], parent / name.real);
+    }
+
+    // A volume mounted on such a folder is named written out by the free space.
+    SetDiskFreeSource([](const std::string&) -> std::int64_t { return 0; });
+    const HostileName& rtl = kHostileNames[0];
+    mounts->MountDisk(parent / rtl.real);
+    Show(Active(), parent / rtl.real);
+    EXPECT_TRUE(WaitUntil([&] { return DiskFreeCaption().toStdString() == std::string(rtl.shown) + " full"; }))
+        << DiskFreeCaption().toStdString();
+    mounts->UnmountDisk(parent / rtl.real);
 }
 
 TEST_F(StatusBar, ThePaneMadeActiveAndChangesInItsFolderUpdateTheBar) {

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/framework/tab_update.h"
+#include "platform/text/shown_text.h"
+#include "support/hostile_names.h"
+#include "support/painted_texts.h"
 #include "support/temp_folder.h"
 
 namespace {
@@ -184,6 +187,43 @@ TEST_F(TabStrip, FindsExactPathsAndRenamesUntilCaptionsAreMadeAgain) {
     EXPECT_EQ(strip.Caption(0), "A");
     strip.SetShowLongPathsForce(true);
     EXPECT_EQ(strip.Caption(0), "/folders/A");
+}
+
+// A folder whose name holds control characters or direction marks shows on its tab written out,
+// by every way a caption is made; the tab keeps the real name and path, which is what it goes to
+// and what layouts store.
+TEST_F(TabStrip, HostileNamesShowWrittenOutAndAreKeptAsTheyAre) {
+    TempFolder folder;
+    std::vector<std::string> shown;
+    for (const HostileName& name : kHostileNames) {
+        MakeFolders(folder / name.real);
+        strip.AddTab(*TNamespace::FromId({ItemKind::File, folder / name.real}));
+        shown.push_back(name.shown);
+    }
+    EXPECT_EQ(Captions(), shown);
+    for (std::size_t i = 0; i < std::size(kHostileNames); ++i) {
+        EXPECT_EQ(strip.ShortPaths()[i], kHostileNames[i].real);
+        EXPECT_EQ(strip.FullPaths()[i], folder / kHostileNames[i].real);
+        EXPECT_EQ(strip.FindTabIndex(folder / kHostileNames[i].real), static_cast<int>(i));
+    }
+
+    strip.resize(4000, 200);
+    strip.show();
+    const QStringList painted = PaintedTexts(*strip.TabArea());
+    for (const QString& text : painted) EXPECT_EQ(ShownText(text), text);
+    for (const std::string& caption : shown) EXPECT_TRUE(painted.contains(QString::fromStdString(caption))) << caption;
+
+    const HostileName& rtl = kHostileNames[0];
+    strip.SetShowLongPaths(true);
+    EXPECT_EQ(strip.Caption(0), folder / rtl.shown);
+    strip.RenameTab();
+    EXPECT_EQ(strip.Caption(0), rtl.shown);
+    strip.ActivateTab(1);
+    strip.InternalChangeCurrentTab(rtl.real, "/elsewhere/" + std::string(rtl.real), std::nullopt);
+    EXPECT_EQ(strip.Caption(1), "/elsewhere/" + std::string(rtl.shown));
+    EXPECT_EQ(strip.ShortPaths()[1], rtl.real);
+    strip.DuplicateTab(1);
+    EXPECT_EQ(strip.Caption(strip.TabCount() - 1), "/elsewhere/" + std::string(rtl.shown));
 }
 
 TEST_F(TabStrip, UserClicksRaiseChangingThenChangeAndClicks) {

@@ -14,6 +14,7 @@
 #include "platform/shell/mount_watcher.h"
 #include "platform/shell/shell_item.h"
 #include "platform/text/format.h"
+#include "platform/text/shown_text.h"
 #include "platform/text/utf8.h"
 
 namespace {
@@ -106,7 +107,8 @@ std::string ShortNameOf(const std::string& mountPoint) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
-QString Displayed(const std::string& text) { return QString::fromStdString(utf8::Sanitized(text)); }
+// A mount point's name must not turn the caption around nor break it over two lines.
+QString Displayed(const std::string& text) { return ShownText(QString::fromStdString(utf8::Sanitized(text))); }
 
 }  // namespace
 

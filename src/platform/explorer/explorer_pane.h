@@ -162,7 +162,9 @@ public:
     TPaneFileActions& FileActions() { return *fileActions_; }
 
     // Starts renaming the item in place: Enter or leaving the editor renames it on disk, Escape
-    // cancels. Also F2, and a click on the caption of the one selected item.
+    // cancels. Also F2, and a click on the caption of the one selected item. The editor holds the
+    // name as the pane shows it, control characters and direction marks written out (ShownText);
+    // what is still written out at the end goes back into the new name (TextFromShown).
     void EditItem(TEasyItem item);
     bool Editing() const { return editor_ != nullptr; }
     QLineEdit* Editor() const { return editor_; }

@@ -17,6 +17,8 @@
 #include "platform/framework/message_box.h"
 #include "platform/shell/new_items.h"
 #include "platform/text/format.h"
+#include "platform/text/shown_text.h"
+#include "platform/text/shown_text_typed.h"
 
 // ---- in-place rename ---------------------------------------------------------------------------
 
@@ -27,7 +29,7 @@ void TVirtualExplorerEasyListview::EditItem(TEasyItem item) {
     EnsureRowVisible(order_.RowOf(item.Index()));
     editedItem_ = *target;
     editor_ = new TInPlaceEditor(viewport());
-    editor_->setText(QString::fromStdString(target->DisplayName()));
+    editor_->setText(ShownText(QString::fromStdString(target->DisplayName())));
     PlaceEditor();
     const QString name = editor_->text();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
@@ -83,8 +85,14 @@ void TVirtualExplorerEasyListview::CancelEdit() {
 void TVirtualExplorerEasyListview::CommitEdit() {
     if (editor_ == nullptr || !editedItem_) return;
     const TNamespace item = *editedItem_;
-    const std::string newName = editor_->text().toStdString();
+    const QString typed = editor_->text();
     CancelEdit();
+    const QString name = QString::fromStdString(item.DisplayName());
+    const QString shown = ShownText(name);
+    if (typed == shown) return;
+    // The editor showed the name written out; what is still written out goes back into the name.
+    // A name that needed nothing written out is renamed to the text as typed.
+    const std::string newName = (shown == name ? typed : TextFromShown(typed)).toStdString();
     if (newName == item.DisplayName()) return;
     const std::string folder = CurrentFolder().FileSystemFolder();
     if (const std::string problem = ValidateNewName(folder, newName); !problem.empty()) {

@@ -13,6 +13,8 @@
 #include <functional>
 #include <utility>
 
+#include "platform/text/shown_text.h"
+
 // ---- layout and scrolling ----------------------------------------------------------------------
 
 // As wide as the longest caption. Measuring every caption of a large folder would cost more than
@@ -33,7 +35,7 @@ int TVirtualExplorerEasyListview::WidestCaption(int first, int end) const {
     }
     int widest = fontMetrics().horizontalAdvance(QStringLiteral("MMMM"));
     for (const auto& [bytes, index] : longest) {
-        const QString caption = QString::fromStdString(Model().At(index).DisplayName());
+        const QString caption = ShownText(QString::fromStdString(Model().At(index).DisplayName()));
         widest = std::max(widest, fontMetrics().horizontalAdvance(caption));
     }
     // A few pixels more than measured: drawn text may round up by one.
@@ -167,7 +169,7 @@ void TVirtualExplorerEasyListview::paintEvent(QPaintEvent*) {
     if (order_.RowCount() == 0 && !ListingError().empty()) {
         painter.setPen(palette().color(QPalette::PlaceholderText));
         painter.drawText(viewport()->rect().adjusted(8, 8, -8, -8), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                         QString::fromStdString(ListingError()));
+                         ShownText(QString::fromStdString(ListingError())));
         return;
     }
     for (int group = 0; group < layout_.GroupCount() && layout_.HasHeaders(); ++group) {
@@ -178,7 +180,7 @@ void TVirtualExplorerEasyListview::paintEvent(QPaintEvent*) {
 }
 
 QString TVirtualExplorerEasyListview::GroupHeaderText(const TGroup& group) const {
-    return QStringLiteral("%1 (%2)").arg(QString::fromStdString(group.caption)).arg(group.rowCount);
+    return QStringLiteral("%1 (%2)").arg(ShownText(QString::fromStdString(group.caption))).arg(group.rowCount);
 }
 
 // The arrow, the bold caption and the margins around them, as PaintGroupHeader places them.
@@ -228,7 +230,8 @@ void TVirtualExplorerEasyListview::PaintRow(QPainter& painter, int row, const QR
         return;
     }
     const QIcon icon = icons_.IconFor(item);
-    const QString name = QString::fromStdString(item.DisplayName());
+    // Written out: a name must not turn its extension around, nor take the row below.
+    const QString name = ShownText(QString::fromStdString(item.DisplayName()));
     const QFontMetrics metrics = fontMetrics();
     switch (style_) {
         case elsSmallIcon:
@@ -244,7 +247,7 @@ void TVirtualExplorerEasyListview::PaintRow(QPainter& painter, int row, const QR
             icon.paint(&painter, iconRect);
             const QRect textRect = rect.adjusted(48 + 2 * kMargin, kMargin, -kMargin, -kMargin);
             const int line = metrics.height();
-            const QString lines[] = {name, QString::fromStdString(TypeName(item)),
+            const QString lines[] = {name, ShownText(QString::fromStdString(TypeName(item))),
                                      QString::fromStdString(ColumnText(ColumnKind::Size, item))};
             for (int i = 0; i < 3; ++i) {
                 painter.drawText(QRect(textRect.left(), textRect.top() + i * line, textRect.width(), line),
@@ -285,7 +288,7 @@ void TVirtualExplorerEasyListview::PaintDetailsRow(QPainter& painter, const TNam
             cell.setLeft(cell.left() + 16 + kMargin);
         }
         const QRect textRect = cell.adjusted(kMargin, 0, -kMargin, 0);
-        const QString text = QString::fromStdString(ColumnText(column.kind, item));
+        const QString text = ShownText(QString::fromStdString(ColumnText(column.kind, item)));
         painter.drawText(textRect, (column.alignRight ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
                          captions_.Fit(font(), text, Qt::ElideRight, textRect.width()));
     }

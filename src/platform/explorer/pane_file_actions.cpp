@@ -19,6 +19,7 @@
 #include "platform/shell/shell_item.h"
 #include "platform/shell/volumes.h"
 #include "platform/text/format.h"
+#include "platform/text/shown_text.h"
 
 namespace {
 
@@ -205,7 +206,8 @@ void TPaneFileActions::FillOpenWith(QMenu* menu, const std::string& file) const 
     const std::string mime =
         QMimeDatabase().mimeTypeForFile(QFile::decodeName(file.c_str())).name().toStdString();
     for (const DesktopEntry& application : ApplicationsForMimeType(mime)) {
-        menu->addAction(QIcon::fromTheme(Text(application.icon)), Text(application.name), [this, application, file] {
+        // The name comes from a file of its own: written out, it cannot turn the menu item around.
+        menu->addAction(QIcon::fromTheme(Text(application.icon)), ShownText(Text(application.name)), [this, application, file] {
             if (pane_.ItemForPath(file)) GuardedCall([&] { Launch(application, {file}); });
         });
     }

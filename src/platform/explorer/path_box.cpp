@@ -24,6 +24,8 @@
 #include "platform/explorer/item_icons.h"
 #include "platform/framework/application.h"
 #include "platform/shell/folder_reader.h"
+#include "platform/text/shown_text.h"
+#include "platform/text/shown_text_typed.h"
 #include "platform/text/utf8.h"
 
 namespace {
@@ -59,6 +61,16 @@ std::optional<TNamespace> FolderNamedBy(const std::string& text) {
     std::optional<TNamespace> item = TNamespace::FromId(*id);
     if (item && !item->IsFolder()) item = ParentFolder(*item);
     return item;
+}
+
+// A path as the box writes it out (ShownText), perhaps edited further, leads to the real folder;
+// a text that names a folder as it stands is taken as it stands.
+std::optional<TNamespace> FolderNamedByTyped(const QString& typed) {
+    std::optional<TNamespace> folder = FolderNamedBy(typed.toStdString());
+    if (folder) return folder;
+    const QString real = TextFromShown(typed);
+    if (real == typed) return std::nullopt;
+    return FolderNamedBy(real.toStdString());
 }
 
 // Virtual folders and fixed items first, as listed; the folders of the file system by name.
@@ -163,11 +175,11 @@ public:
         const TNamespace* item = ItemAt(index);
         if (item == nullptr) return {};
         switch (role) {
-            case Qt::DisplayRole: return QString::fromStdString(item->DisplayName());
+            case Qt::DisplayRole: return ShownText(QString::fromStdString(item->DisplayName()));
             case Qt::DecorationRole: return icons_.IconFor(*item);
             case Qt::ToolTipRole:
-                return QString::fromStdString(item->IsVirtual() ? item->DisplayName()
-                                                                : utf8::Sanitized(item->ParsingName()));
+                return ShownText(QString::fromStdString(item->IsVirtual() ? item->DisplayName()
+                                                                          : utf8::Sanitized(item->ParsingName())));
             default: return {};
         }
     }
@@ -458,12 +470,13 @@ void TVirtualExplorerCombobox::SetEditable(bool editable) {
     UpdateText();
 }
 
+// Written out (ShownText): a folder's name must not turn the path around nor hide in it.
 QString TVirtualExplorerCombobox::DisplayText() const {
     if (!folder_) return {};
     if (textType_ == 0 || folder_->ParsingName().starts_with("::")) {
-        return QString::fromStdString(folder_->DisplayName());
+        return ShownText(QString::fromStdString(folder_->DisplayName()));
     }
-    return QString::fromStdString(utf8::Sanitized(folder_->ParsingName()));
+    return ShownText(QString::fromStdString(utf8::Sanitized(folder_->ParsingName())));
 }
 
 void TVirtualExplorerCombobox::UpdateText() {
@@ -476,7 +489,7 @@ void TVirtualExplorerCombobox::EnterText() {
     // The text as the box put it there names the folder shown, also where it is no parsing name.
     if (folder_ && typed == DisplayText()) return;
     const std::string text = typed.toStdString();
-    if (const std::optional<TNamespace> folder = FolderNamedBy(text)) {
+    if (const std::optional<TNamespace> folder = FolderNamedByTyped(typed)) {
         if (!SelectFolder(*folder)) return;
         UpdateText();  // also when it was the folder already shown: the typed form goes
         return;
@@ -505,7 +518,7 @@ void TVirtualExplorerCombobox::RequestCompletions(const QString& text) {
     // Not even a stat here: the typed folder may sit on a mount that does not answer.
     FileFacts assumed;
     assumed.isFolder = true;
-    ReadSubfoldersLater(TNamespace::File(parent.toStdString(), assumed), hidden,
+    ReadSubfoldersLater(TNamespace::File(TextFromShown(parent).toStdString(), assumed), hidden,
                         std::weak_ptr<TVirtualExplorerCombobox*>(self_), completionCancel_,
                         [generation, parent](TVirtualExplorerCombobox& box, std::vector<TNamespace>&& found) {
                             QStringList names;
@@ -514,7 +527,7 @@ void TVirtualExplorerCombobox::RequestCompletions(const QString& text) {
                                 const std::string name = item.NameInFolder();
                                 // A name that is no valid UTF-8 would not survive the trip
                                 // through the text and back to a path.
-                                if (utf8::IsValid(name)) names.push_back(parent + QString::fromStdString(name));
+                                if (utf8::IsValid(name)) names.push_back(parent + ShownText(QString::fromStdString(name)));
                             }
                             box.ReceiveCompletions(generation, parent, std::move(names));
                         });

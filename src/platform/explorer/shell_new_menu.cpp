@@ -17,6 +17,7 @@
 #include "platform/shell/new_items.h"
 #include "platform/shell/volumes.h"
 #include "platform/text/format.h"
+#include "platform/text/shown_text.h"
 #include "platform/text/utf8.h"
 
 namespace {
@@ -136,7 +137,8 @@ void TVirtualShellNewMenu::RebuildItems() {
               [this] { RunChoice([this] { CreateFile(kEmptyFileCaption, {}); }); });
     for (const std::string& templatePath : TemplateFiles()) {
         const std::string caption = SplitExtension(NameOf(templatePath)).first;
-        QAction* item = addAction(TemplateIcon(templatePath), QString::fromStdString(utf8::Sanitized(caption)));
+        QAction* item =
+            addAction(TemplateIcon(templatePath), ShownText(QString::fromStdString(utf8::Sanitized(caption))));
         connect(item, &QAction::triggered, this,
                 [this, caption, templatePath] { RunChoice([&] { CreateFile(caption, templatePath); }); });
     }

@@ -21,6 +21,7 @@
 #include "platform/shell/file_clipboard.h"
 #include "platform/shell/shell_item.h"
 #include "platform/text/format.h"
+#include "platform/text/shown_text.h"
 #include "platform/text/utf8.h"
 
 namespace {
@@ -30,6 +31,10 @@ constexpr QSize kSmallestBar(22, 22);
 std::string FolderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+std::string Shown(const std::string& text) {
+    return ShownText(QString::fromStdString(utf8::Sanitized(text))).toStdString();
 }
 
 std::string NameOf(const std::string& path) {
@@ -135,9 +140,12 @@ void TVirtualShellToolbar::RebuildButtons() {
         button->setIcon(icon);
         const std::string name =
             target.kind == Target::Kind::DesktopEntry && !target.entry.name.empty() ? target.entry.name : NameOf(path);
-        const std::string tip = target.kind == Target::Kind::Missing ? Format("%s\n%s\n(not found)", {name, path})
-                                                                     : Format("%s\n%s", {name, path});
-        button->setToolTip(QString::fromStdString(utf8::Sanitized(tip)));
+        // Each part written out, so that only the tip's own line breaks break it.
+        const std::string shownName = Shown(name);
+        const std::string shownPath = Shown(path);
+        const std::string tip = target.kind == Target::Kind::Missing ? Format("%s\n%s\n(not found)", {shownName, shownPath})
+                                                                     : Format("%s\n%s", {shownName, shownPath});
+        button->setToolTip(QString::fromStdString(tip));
         button->setEnabled(target.kind != Target::Kind::Missing);
         QObject::connect(button, &QToolButton::clicked, this, [this, i] { GuardedCall([&] { Run(static_cast<int>(i)); }); });
     }

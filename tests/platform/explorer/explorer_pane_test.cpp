@@ -16,6 +16,9 @@
 #include "platform/framework/exceptions.h"
 #include "platform/framework/message_box.h"
 #include "platform/shell/desktop_entry.h"
+#include "platform/text/shown_text.h"
+#include "support/hostile_names.h"
+#include "support/painted_texts.h"
 #include "support/recorded_messages.h"
 #include "support/recorded_starts.h"
 #include "support/temp_folder.h"
@@ -729,6 +732,80 @@ TEST(ExplorerPaneSearch, TypingAWholeNameInALargeFolderSelectsIt) {
         EXPECT_EQ(pane.FirstSelectedNameInFolder(), "file_19999.txt") << "from the focus " << c.fromFocus;
         EXPECT_EQ(pane.FocusItem().Caption(), "file_19999.txt") << "from the focus " << c.fromFocus;
     }
+}
+
+// A name that holds control characters or direction marks is drawn with them written out, in
+// every view style, so that it can neither turn its extension around nor take two rows; what acts
+// on the item keeps the real name.
+TEST(ExplorerPaneHostileNames, AreDrawnWrittenOutAndActedOnByTheirRealNames) {
+    TempFolder folder;
+    for (const HostileName& name : kHostileNames) WriteTextFile(folder / name.real, "x");
+    const std::string lookalike = "mark\\u200Fy";  // a real backslash, shown as it is
+    WriteTextFile(folder / lookalike, "x");
+    const std::string note = "note\xE2\x80\xAEtxt.exe.txt";  // plain text, which an application opens
+    WriteTextFile(folder / note, "x");
+    TVirtualExplorerEasyListview pane;
+    pane.resize(1000, 700);
+    pane.show();
+    int finished = 0;
+    pane.OnEnumFinished = [&](FolderBrowser*) { ++finished; };
+    pane.BrowseToPath(folder.Path());
+    ASSERT_TRUE(WaitUntil([&] { return finished == 1; }));
+    ASSERT_EQ(pane.RowCount(), static_cast<int>(std::size(kHostileNames)) + 2);
+
+    for (int view = 0; view < 8; ++view) {
+        pane.SetView(view);
+        const QStringList painted = PaintedTexts(*pane.viewport());
+        for (const QString& text : painted) EXPECT_EQ(ShownText(text), text) << "view " << view;
+        // A caption wrapped over two lines of an icon comes as two texts, one after the other.
+        const QString joined = painted.join(QString());
+        for (const HostileName& name : kHostileNames) {
+            if (view == elsThumbnail || view == elsFilmStrip) continue;  // cells too narrow for the whole name
+            EXPECT_TRUE(joined.contains(QString::fromUtf8(name.shown))) << "view " << view << ": " << name.shown;
+        }
+    }
+    pane.SetView(elsReport);
+    pane.SetGroupingColumn(0);
+    pane.SetGrouped(true);
+    for (const QString& text : PaintedTexts(*pane.viewport())) EXPECT_EQ(ShownText(text), text) << "grouped";
+    pane.SetGrouped(false);
+
+    // Typing finds items by their real names: only the lookalike holds a backslash, and typing on
+    // after it matches nothing, so the lookalike stays selected.
+    pane.IncrementalSearchResetTime = 0;  // a slow machine must not start the text anew
+    pane.setFocus();
+    QTest::keyClicks(&pane, QString::fromUtf8(kHostileNames[5].shown));
+    EXPECT_EQ(pane.FirstSelectedNameInFolder(), lookalike);
+
+    const HostileName& rtl = kHostileNames[0];
+    TEasyItem item = pane.ItemForPath(folder / rtl.real);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item.Caption(), rtl.real);  // what the program compares and matches
+    pane.ClearSelection();
+    item.SetSelected(true);
+    EXPECT_EQ(pane.SelectedPathList(), std::vector<std::string>{folder / rtl.real});
+
+    XdgTree xdg;
+    xdg.App("system-data/applications/editor.desktop", "text/plain;");
+    {
+        RecordedStarts starts;
+        pane.OpenItem(pane.ItemForPath(folder / note));
+        ASSERT_EQ(starts.requests.size(), 1u);
+        EXPECT_EQ(starts.requests[0].target, folder / note);
+    }
+
+    // The editor shows the name written out; what is written out goes back into the real name.
+    pane.EditItem(item);
+    ASSERT_TRUE(pane.Editing());
+    EXPECT_EQ(pane.Editor()->text(), QString::fromUtf8(rtl.shown));
+    QTest::keyClick(pane.Editor(), Qt::Key_Return);  // unchanged: nothing is renamed
+    EXPECT_TRUE(Exists(folder / rtl.real));
+    pane.EditItem(pane.ItemForPath(folder / rtl.real));
+    ASSERT_TRUE(pane.Editing());
+    pane.Editor()->setText(QString::fromUtf8(rtl.shown) + QStringLiteral("2"));
+    QTest::keyClick(pane.Editor(), Qt::Key_Return);
+    EXPECT_TRUE(Exists(folder / (std::string(rtl.real) + "2")));
+    EXPECT_FALSE(Exists(folder / rtl.real));
 }
 
 }  // namespace

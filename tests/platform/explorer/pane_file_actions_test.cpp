@@ -25,6 +25,7 @@
 #include "platform/shell/shell_item.h"
 #include "platform/shell/trash.h"
 #include "support/environment_override.h"
+#include "support/hostile_names.h"
 #include "support/next_popup.h"
 #include "support/recorded_starts.h"
 #include "support/temp_folder.h"
@@ -484,6 +485,37 @@ TEST_F(PaneFiles, OpenWithRunsTerminalProgramsInTheUsersTerminal) {
     EXPECT_TRUE(starts.requests.empty());
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_NE(questions[0].find("\"Vim\" runs in a terminal, and no terminal"), std::string::npos) << questions[0];
+}
+
+// An application whose name (from its own desktop file) holds a direction override is offered
+// written out, and runs on the real file.
+TEST_F(PaneFiles, OpenWithShowsApplicationNamesWrittenOut) {
+    XdgTree xdg;
+    xdg.Write("system-data/applications/odd.desktop", std::string("[Desktop Entry]\nType=Application\nName=") +
+                                                          kHostileNames[0].real + "\nExec=odd %F\nMimeType=text/plain;\n");
+    const std::string file = std::string(kHostileNames[5].real) + ".txt";
+    WriteTextFile(folder / file, "text");
+    Browse(folder.Path());
+    RecordedStarts starts;
+    Select({file});
+    QStringList offered;
+    OnNextPopup([&](QMenu* menu) {
+        for (QAction* action : menu->actions()) {
+            if (action->text() != "Open With" || action->menu() == nullptr) continue;
+            emit action->menu()->aboutToShow();  // fills it
+            for (QAction* application : action->menu()->actions()) {
+                offered << application->text();
+                if (application->text() != QString::fromUtf8(kHostileNames[0].shown)) continue;
+                menu->close();
+                application->trigger();
+                return;
+            }
+        }
+        menu->close();
+    });
+    pane.FileActions().ShowItemMenu(pane.mapToGlobal(QPoint(10, 10)));
+    ASSERT_EQ(starts.requests.size(), 1u) << offered.join('|').toStdString();
+    EXPECT_EQ(starts.requests[0].args, std::vector<std::string>{folder / file});
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 
 #include "platform/explorer/folder_browser.h"
 #include "platform/explorer/folder_history.h"
+#include "platform/text/shown_text.h"
+#include "support/hostile_names.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
 
@@ -309,6 +311,77 @@ TEST(PathBox, TheDropDownTreeUnfoldsToTheFolderAndPickingActsLikeEntering) {
     QTest::keyClick(probe.box.LineEdit(), Qt::Key_Return);
     EXPECT_EQ(probe.Text().toStdString(), tree / "a/sub");
     EXPECT_TRUE(probe.invalid.empty());
+}
+
+// A folder whose name holds control characters or direction marks shows in the box written out;
+// Enter on that text, the text edited further, a completion and a pick from the tree all lead to
+// the real folder, and a typed name that only looks like an escape is taken as it is.
+TEST(PathBox, HostileNamesShowWrittenOutAndLeadToTheRealFolders) {
+    TempHome home;
+    TempFolder root;
+    const std::string literal = "lit\\u000Aeral";  // a real backslash in the name
+    MakeFolders(root / literal);
+    for (const HostileName& name : kHostileNames) MakeFolders(root / name.real + "/sub");
+    FolderBrowser pane;
+    Box probe;
+    probe.box.SetLinkedPane(&pane);
+    for (const HostileName& name : kHostileNames) {
+        pane.BrowseToPath(root / name.real);
+        ASSERT_EQ(probe.box.Path(), root / name.real);
+        EXPECT_EQ(probe.Text().toStdString(), root / name.shown);
+        probe.box.SetTextType(0);
+        EXPECT_EQ(probe.Text().toStdString(), name.shown);
+        probe.box.SetTextType(1);
+
+        const std::size_t changes = probe.changes.size();
+        QTest::keyClick(probe.box.LineEdit(), Qt::Key_Return);  // the folder shown: nothing
+        EXPECT_EQ(probe.changes.size(), changes);
+        probe.Enter(probe.Text().toStdString() + "/sub");
+        EXPECT_EQ(pane.CurrentFolder().ParsingName(), root / name.real + "/sub") << name.shown;
+        probe.Enter(root / name.shown);
+        EXPECT_EQ(pane.CurrentFolder().ParsingName(), root / name.real) << name.shown;
+    }
+    probe.Enter(root / literal);
+    EXPECT_EQ(pane.CurrentFolder().ParsingName(), root / literal);
+    EXPECT_TRUE(probe.invalid.empty());
+
+    auto* completions = qobject_cast<QStringListModel*>(probe.box.Completer()->model());
+    ASSERT_NE(completions, nullptr);
+    probe.box.LineEdit()->clear();
+    QTest::keyClicks(probe.box.LineEdit(), QString::fromStdString(root / "rt"));
+    const QString rtl = QString::fromStdString(root / kHostileNames[0].shown);
+    ASSERT_TRUE(WaitUntil([&] { return completions->stringList().size() == static_cast<int>(std::size(kHostileNames)) + 1; }))
+        << completions->stringList().join(' ').toStdString();
+    EXPECT_TRUE(completions->stringList().contains(rtl));
+    for (const QString& offered : completions->stringList()) EXPECT_EQ(ShownText(offered), offered);
+    QTest::keyClicks(probe.box.LineEdit(), rtl.mid(probe.Text().size()) + QStringLiteral("/s"));
+    ASSERT_TRUE(WaitUntil([&] { return completions->stringList() == QStringList{rtl + QStringLiteral("/sub")}; }))
+        << completions->stringList().join(' ').toStdString();
+
+    // The tree shows the names written out and picks the real folders.
+    pane.BrowseToPath(root.Path());
+    probe.box.show();
+    probe.box.DropDown();
+    QTreeView* view = probe.box.DropDownTree();
+    ASSERT_NE(view, nullptr);
+    const QString rootName = QString::fromStdString(fs::path(root.Path()).filename().string());
+    ASSERT_TRUE(WaitUntil([&] { return view->currentIndex().data().toString() == rootName; }, 10000));
+    const QModelIndex folder = view->currentIndex();
+    view->expand(folder);
+    ASSERT_TRUE(WaitUntil([&] { return view->model()->rowCount(folder) == static_cast<int>(std::size(kHostileNames)) + 1; }));
+    QStringList shown;
+    QModelIndex rtlRow;
+    for (int row = 0; row < view->model()->rowCount(folder); ++row) {
+        const QModelIndex child = view->model()->index(row, 0, folder);
+        shown.push_back(child.data().toString());
+        if (child.data().toString() == QString::fromUtf8(kHostileNames[0].shown)) rtlRow = child;
+        EXPECT_EQ(child.data(Qt::ToolTipRole).toString(), QString::fromStdString(root.Path()) + "/" + child.data().toString());
+    }
+    for (const HostileName& name : kHostileNames) EXPECT_TRUE(shown.contains(QString::fromUtf8(name.shown))) << name.shown;
+    ASSERT_TRUE(rtlRow.isValid());
+    view->scrollTo(rtlRow);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(rtlRow).center());
+    EXPECT_EQ(pane.CurrentFolder().ParsingName(), root / kHostileNames[0].real);
 }
 
 // The history is driven by a script: a letter browses the linked pane to that folder, "=x" sets

@@ -20,6 +20,7 @@
 #include "platform/shell/file_clipboard.h"
 #include "platform/shell/shell_item.h"
 #include "support/fixture_mounts.h"
+#include "support/hostile_names.h"
 #include "support/recorded_starts.h"
 #include "support/temp_folder.h"
 #include "support/temp_home.h"
@@ -246,6 +247,36 @@ TEST(DriveBar, AClickBrowsesThePane) {
     EXPECT_EQ(pane.CurrentFolder().ParsingName(), machine.Mount("my disk"));
 }
 
+// A mount point whose name holds control characters or direction marks is shown written out on
+// its button and in its tip; a click goes to the real folder.
+TEST(DriveBar, HostileMountPointsShowWrittenOutAndLeadToTheRealFolder) {
+    const TempHome home;
+    const TempFolder root;
+    DriveSource source;
+    source.volumes = [&root] {
+        std::vector<MountedVolume> volumes;
+        for (const HostileName& name : kHostileNames) volumes.push_back({root / name.real, "ext4", "/dev/sda2"});
+        return volumes;
+    };
+    source.isReadOnly = [](const std::string&) { return false; };
+    source.sysBlockFolder = root / "sys";
+    for (const HostileName& name : kHostileNames) MakeFolders(root / name.real);
+    TVirtualDriveToolbar bar(nullptr, source);
+    bar.SetSpecialDriveFolders(sdfFixed);
+    bar.SetButtonCaptionOptions(coDriveLetterOnly);
+    ASSERT_EQ(bar.ButtonCount(), static_cast<int>(std::size(kHostileNames)));
+    FolderBrowser pane;
+    bar.VirtualExplorerTree = &pane;
+    for (int i = 0; i < bar.ButtonCount(); ++i) {
+        const HostileName& name = kHostileNames[i];
+        EXPECT_EQ(bar.ButtonCaption(i), name.shown);
+        EXPECT_EQ(bar.Button(i)->toolTip().toStdString(), std::string(name.shown) + " (" + (root / name.shown) + ")");
+        EXPECT_EQ(bar.ButtonTarget(i), root / name.real);
+        bar.Button(i)->click();
+        EXPECT_EQ(pane.CurrentFolder().ParsingName(), root / name.real);
+    }
+}
+
 // ---- the launcher file ----
 
 TEST(LauncherFile, AnyPathComesBackInOrder) {
@@ -377,6 +408,17 @@ TEST_F(Launcher, SavedButtonsComeBackInOrderMissingOnesIncluded) {
     loaded.AddButton(folder / "doc.txt");
     EXPECT_TRUE(loaded.Button(1)->isEnabled());
     ::unlink((folder / "bad\xff").c_str());  // the temporary folder's clean-up cannot name it
+}
+
+// The tip names the target on one line and its path on the next: a newline or a direction mark in
+// the name is written out and cannot add a line or turn the tip around.
+TEST_F(Launcher, TipsShowHostileNamesWrittenOut) {
+    for (const HostileName& name : kHostileNames) {
+        WriteTextFile(folder / name.real, "");
+        bar.AddButton(folder / name.real);
+        const QString tip = bar.Button(bar.ButtonCount() - 1)->toolTip();
+        EXPECT_EQ(tip.toStdString(), std::string(name.shown) + "\n" + (folder / name.shown));
+    }
 }
 
 TEST_F(Launcher, AMalformedOrMissingFileLeavesTheButtons) {

@@ -13,6 +13,7 @@
 
 #include "platform/framework/message_box.h"
 #include "platform/shell/new_items.h"
+#include "support/hostile_names.h"
 #include "support/modal_dialog.h"
 #include "support/temp_folder.h"
 
@@ -125,6 +126,19 @@ TEST_F(NewMenu, TemplateIsCopiedWithItsContent) {
     EXPECT_EQ(questions[0], (std::pair<std::string, std::string>{"New Letter", "Letter.odt"}));
     EXPECT_EQ(ReadTextFile(folder / "Letter.odt"), "Dear …");
     EXPECT_EQ(made, (std::vector<Made>{{folder / "Letter.odt", false}}));
+}
+
+// A template whose name holds control characters or direction marks is offered written out, and
+// chosen it copies the real template.
+TEST_F(NewMenu, TemplatesWithHostileNamesAreOfferedWrittenOut) {
+    for (const HostileName& name : kHostileNames) WriteTextFile(templates / name.real + ".tpl", name.real);
+    const QStringList captions = Captions();
+    for (const HostileName& name : kHostileNames) {
+        EXPECT_TRUE(captions.contains(QString::fromUtf8(name.shown))) << captions.join('|').toStdString();
+    }
+    answers = {"made.tpl"};
+    Choose(QString::fromUtf8(kHostileNames[0].shown));
+    EXPECT_EQ(ReadTextFile(folder / "made.tpl"), kHostileNames[0].real);
 }
 
 // The name question's window is wide enough for its whole title (drawn in a bold face on most
