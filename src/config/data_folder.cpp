@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/text/format.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ TDataFolder ResolveDataFolder(const std::string& executableFolder, const std::st
     std::filesystem::create_directories(userDataFolder, ignored);
     if (UsableFolder(own, error)) return {WithSlash(own), {}};
     return {{}, Format("The data folder \"%s\" cannot be used (%s). Settings will not be kept after this session.",
-                       {own, std::strerror(error)})};
+                       {utf8::WithControlsEscaped(own), std::strerror(error)})};
 }
 
 namespace {

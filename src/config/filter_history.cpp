@@ -110,10 +110,10 @@ std::vector<std::string> LoadFilterHistory(const std::string& fileName) {
     const TDataFileRead content = ReadDataFile(fileName);
     if (content.outcome != TDataFileRead::Outcome::Read) {
         throw Exception(Format("Cannot read file \"%s\": %s.",
-                               {fileName, content.problem.empty() ? "it is missing" : content.problem}));
+                               {utf8::WithControlsEscaped(fileName), content.problem.empty() ? "it is missing" : content.problem}));
     }
     const std::optional<std::string> text = DecodedText(content.bytes);
-    if (!text) throw Exception(Format("%s cannot be read: it is damaged.", {fileName}));
+    if (!text) throw Exception(Format("%s cannot be read: it is damaged.", {utf8::WithControlsEscaped(fileName)}));
     return SplitLines(*text);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/framework/message_box.h"
 #include "platform/shell/new_items.h"
 #include "platform/text/format.h"
+#include "platform/text/utf8.h"
 
 // ---- in-place rename ---------------------------------------------------------------------------
 
@@ -93,7 +94,8 @@ void TVirtualExplorerEasyListview::CommitEdit() {
     }
     const std::string oldName = item.NameInFolder();
     if (::renameat2(AT_FDCWD, item.ParsingName().c_str(), AT_FDCWD, (folder + "/" + newName).c_str(), RENAME_NOREPLACE) != 0) {
-        MessageDlg(Format("Cannot rename \"%s\" to \"%s\": %s", {item.DisplayName(), newName, std::strerror(errno)}),
+        MessageDlg(Format("Cannot rename \"%s\" to \"%s\": %s", {utf8::WithControlsEscaped(item.DisplayName()), utf8::WithControlsEscaped(newName),
+                           std::strerror(errno)}),
                    mtError, mbOK);
         return;
     }

@@ -19,6 +19,8 @@
 #include "platform/shell/shell_item.h"
 #include "platform/shell/volumes.h"
 #include "platform/text/format.h"
+#include "platform/text/shown_text.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -121,7 +123,7 @@ void TPaneFileActions::DeleteSelected() {
     for (TEasyItem item = pane_.FirstSelectedItem(); item; item = pane_.NextSelectedItem(item)) {
         const TNamespace* entry = pane_.ItemNamespace(item);
         if (entry == nullptr || !IsMovable(*entry)) continue;
-        if (files.empty()) firstName = entry->DisplayName();
+        if (files.empty()) firstName = utf8::WithControlsEscaped(entry->DisplayName());
         files.push_back(entry->ParsingName());
     }
     if (files.empty()) return;
@@ -205,7 +207,7 @@ void TPaneFileActions::FillOpenWith(QMenu* menu, const std::string& file) const 
     const std::string mime =
         QMimeDatabase().mimeTypeForFile(QFile::decodeName(file.c_str())).name().toStdString();
     for (const DesktopEntry& application : ApplicationsForMimeType(mime)) {
-        menu->addAction(QIcon::fromTheme(Text(application.icon)), Text(application.name), [this, application, file] {
+        menu->addAction(QIcon::fromTheme(Text(application.icon)), ShownText(Text(application.name)), [this, application, file] {
             if (pane_.ItemForPath(file)) GuardedCall([&] { Launch(application, {file}); });
         });
     }

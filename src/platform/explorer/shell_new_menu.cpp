@@ -136,7 +136,7 @@ void TVirtualShellNewMenu::RebuildItems() {
               [this] { RunChoice([this] { CreateFile(kEmptyFileCaption, {}); }); });
     for (const std::string& templatePath : TemplateFiles()) {
         const std::string caption = SplitExtension(NameOf(templatePath)).first;
-        QAction* item = addAction(TemplateIcon(templatePath), QString::fromStdString(utf8::Sanitized(caption)));
+        QAction* item = addAction(TemplateIcon(templatePath), QString::fromStdString(utf8::WithControlsEscaped(caption)));
         connect(item, &QAction::triggered, this,
                 [this, caption, templatePath] { RunChoice([&] { CreateFile(caption, templatePath); }); });
     }
@@ -149,7 +149,7 @@ std::optional<std::string> TVirtualShellNewMenu::TargetFolder(const std::string&
     if (OnCreateNewFile) OnCreateNewFile(this, itemName, folder);
     if (folder.empty()) return std::nullopt;
     if (!IsFileSystemPath(folder)) {
-        MessageDlg(Format("New items cannot be made in \"%s\".", {utf8::Sanitized(folder)}), mtError, mbOK);
+        MessageDlg(Format("New items cannot be made in \"%s\".", {utf8::WithControlsEscaped(folder)}), mtError, mbOK);
         return std::nullopt;
     }
     return folder;
@@ -167,7 +167,7 @@ std::optional<TVirtualShellNewMenu::NewPath> TVirtualShellNewMenu::ChooseNewPath
     }
     NewPath chosen{PathInFolder(folder, *answer), false};
     if (!Exists(chosen.path)) return chosen;
-    const std::string shown = utf8::Sanitized(*answer);
+    const std::string shown = utf8::WithControlsEscaped(*answer);
     if (IsRealFolder(chosen.path)) {
         MessageDlg(Format("A folder named \"%s\" already exists.", {shown}), mtError, mbOK);
         return std::nullopt;
@@ -203,7 +203,7 @@ void TVirtualShellNewMenu::CreateFile(const std::string& itemName, const std::st
     if (!folder) return;
     const auto [base, extension] = templatePath.empty() ? std::pair<std::string, std::string>(kEmptyFileName, "")
                                                         : SplitExtension(NameOf(templatePath));
-    const std::string title = templatePath.empty() ? std::string(kEmptyFileName) : "New " + utf8::Sanitized(itemName);
+    const std::string title = templatePath.empty() ? std::string(kEmptyFileName) : "New " + utf8::WithControlsEscaped(itemName);
     const std::optional<NewPath> chosen = ChooseNewPath(*folder, title, UniqueNewName(*folder, base, extension));
     if (!chosen) return;
     if (templatePath.empty()) {

@@ -112,7 +112,7 @@ void TVirtualShellToolbar::LoadButtonsFromFile(const std::string& fileName) {
     const TDataFileRead content = ReadDataFile(fileName);
     if (content.outcome != TDataFileRead::Outcome::Read) {
         throw Exception(Format("Cannot read the launcher file \"%s\": %s.",
-                               {utf8::Sanitized(fileName), content.problem.empty() ? "it is missing" : content.problem}));
+                               {utf8::WithControlsEscaped(fileName), content.problem.empty() ? "it is missing" : content.problem}));
     }
     paths_ = ParseLauncherFile(content.bytes, fileName);
     RebuildButtons();
