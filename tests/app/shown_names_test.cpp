@@ -32,6 +32,7 @@
 #include "platform/explorer/pane_file_actions.h"
 #include "platform/explorer/properties_dialog.h"
 #include "platform/explorer/shell_new_menu.h"
+#include "platform/explorer/shell_toolbar.h"
 #include "platform/framework/message_box.h"
 #include "platform/shell/new_items.h"
 #include "platform/shell/shell_item.h"
@@ -242,6 +243,15 @@ TEST_P(ShownNames, TheNewMenuShowsATemplateNameWrittenOutAndCopiesTheRealTemplat
     EXPECT_EQ(title, "New rtl" + hostile.Written() + "txt");
     EXPECT_EQ(ReadTextFile(target / "made.exe"), "template");
     EXPECT_TRUE(boxes.empty()) << boxes.front();
+}
+
+// The button stays enabled: its target was found under the real name.
+TEST_P(ShownNames, ALauncherButtonShowsNameAndPathWrittenOutOnLinesOfTheirOwn) {
+    WriteTextFile(root / name, "x");
+    TVirtualShellToolbar bar;
+    ASSERT_TRUE(bar.AddButton(root / name));
+    EXPECT_EQ(bar.Button(0)->toolTip().toStdString(), hostile.ShownName() + "\n" + root.Path() + "/" + hostile.ShownName());
+    EXPECT_TRUE(bar.Button(0)->isEnabled());
 }
 
 // ---- the places in a pane ----------------------------------------------------------------------

@@ -133,11 +133,13 @@ void TVirtualShellToolbar::RebuildButtons() {
             icon = icons_.IconFor(item ? *item : TNamespace::File(path, {}));
         }
         button->setIcon(icon);
-        const std::string name =
-            target.kind == Target::Kind::DesktopEntry && !target.entry.name.empty() ? target.entry.name : NameOf(path);
-        const std::string tip = target.kind == Target::Kind::Missing ? Format("%s\n%s\n(not found)", {name, path})
-                                                                     : Format("%s\n%s", {name, path});
-        button->setToolTip(QString::fromStdString(utf8::Sanitized(tip)));
+        // Name and path on lines of their own, each with its control characters written out.
+        const std::string name = utf8::WithControlsEscaped(
+            target.kind == Target::Kind::DesktopEntry && !target.entry.name.empty() ? target.entry.name : NameOf(path));
+        const std::string shownPath = utf8::WithControlsEscaped(path);
+        const std::string tip = target.kind == Target::Kind::Missing ? Format("%s\n%s\n(not found)", {name, shownPath})
+                                                                     : Format("%s\n%s", {name, shownPath});
+        button->setToolTip(QString::fromStdString(tip));
         button->setEnabled(target.kind != Target::Kind::Missing);
         QObject::connect(button, &QToolButton::clicked, this, [this, i] { GuardedCall([&] { Run(static_cast<int>(i)); }); });
     }
