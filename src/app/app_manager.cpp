@@ -311,8 +311,8 @@ void TAppManager::LoadAll() {
                     const int damaged =
                         Browsers[pane]->ViewStateStorage().LoadViewStates(StatesFile[pane], kViewStateVersion);
                     if (damaged > 0) {
-                        throw Exception(
-                            Format("%s cannot be read: it is damaged at line %d.", {utf8::WithControlsEscaped(StatesFile[pane]), damaged}));
+                        throw Exception(Format("%s cannot be read: it is damaged at line %d.",
+                                               {utf8::WithControlsEscaped(StatesFile[pane]), damaged}));
                     }
                 });
             }

@@ -48,7 +48,8 @@ std::unique_ptr<TXMLNode> ReadForStore(const std::string& fileName, std::string_
     std::unique_ptr<TXMLNode> root = ReadUsable(fileName, rootName);
     if (root == nullptr) {
         throw Exception(Format("The %s \"%s\" was not saved: the file \"%s\" cannot be read as a list of %s.",
-                               {kindOfEntry, utf8::WithControlsEscaped(name), utf8::WithControlsEscaped(fileName), rootName}));
+                               {kindOfEntry, utf8::WithControlsEscaped(name), utf8::WithControlsEscaped(fileName),
+                                rootName}));
     }
     return root;
 }

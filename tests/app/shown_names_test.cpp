@@ -33,6 +33,7 @@
 #include "platform/explorer/properties_dialog.h"
 #include "platform/explorer/shell_new_menu.h"
 #include "platform/explorer/shell_toolbar.h"
+#include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
 #include "platform/shell/new_items.h"
 #include "platform/shell/shell_item.h"
@@ -227,7 +228,9 @@ TEST_P(ShownNames, TheNewMenuShowsATemplateNameWrittenOutAndCopiesTheRealTemplat
         return std::optional<std::string>("made.exe");
     });
     TVirtualShellNewMenu menu;
-    menu.OnCreateNewFile = [&](TVirtualShellNewMenu*, const std::string&, std::string& folder) { folder = target.Path(); };
+    menu.OnCreateNewFile = [&](TVirtualShellNewMenu*, const std::string&, std::string& folder) {
+        folder = target.Path();
+    };
     menu.RebuildItems();
     QAction* item = nullptr;
     for (QAction* action : menu.actions()) {
@@ -250,7 +253,8 @@ TEST_P(ShownNames, ALauncherButtonShowsNameAndPathWrittenOutOnLinesOfTheirOwn) {
     WriteTextFile(root / name, "x");
     TVirtualShellToolbar bar;
     ASSERT_TRUE(bar.AddButton(root / name));
-    EXPECT_EQ(bar.Button(0)->toolTip().toStdString(), hostile.ShownName() + "\n" + root.Path() + "/" + hostile.ShownName());
+    EXPECT_EQ(bar.Button(0)->toolTip().toStdString(),
+              hostile.ShownName() + "\n" + root.Path() + "/" + hostile.ShownName());
     EXPECT_TRUE(bar.Button(0)->isEnabled());
 }
 
@@ -452,6 +456,10 @@ TEST_P(ShownNamesAtStartUp, TheMessageAboutReplacedValuesShowsFolderAndValueWrit
     ASSERT_TRUE(WaitUntil([this] { return form->isVisible(); }));
     form->close();
     form.reset();
+    // The close ended the message loop, which no loop runs here: one run takes the end, or every
+    // nested loop of the tests after this one would end as soon as it starts.
+    QMetaObject::invokeMethod(Application, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    Application->Run();
 
     ASSERT_EQ(recorded.texts.size(), 1u);
     const std::string& message = recorded.texts[0];

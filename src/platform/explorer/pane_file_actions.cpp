@@ -207,7 +207,8 @@ void TPaneFileActions::FillOpenWith(QMenu* menu, const std::string& file) const 
     const std::string mime =
         QMimeDatabase().mimeTypeForFile(QFile::decodeName(file.c_str())).name().toStdString();
     for (const DesktopEntry& application : ApplicationsForMimeType(mime)) {
-        menu->addAction(QIcon::fromTheme(Text(application.icon)), ShownText(Text(application.name)), [this, application, file] {
+        const QString name = ShownText(Text(application.name));
+        menu->addAction(QIcon::fromTheme(Text(application.icon)), name, [this, application, file] {
             if (pane_.ItemForPath(file)) GuardedCall([&] { Launch(application, {file}); });
         });
     }

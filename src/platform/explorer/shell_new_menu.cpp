@@ -136,7 +136,8 @@ void TVirtualShellNewMenu::RebuildItems() {
               [this] { RunChoice([this] { CreateFile(kEmptyFileCaption, {}); }); });
     for (const std::string& templatePath : TemplateFiles()) {
         const std::string caption = SplitExtension(NameOf(templatePath)).first;
-        QAction* item = addAction(TemplateIcon(templatePath), QString::fromStdString(utf8::WithControlsEscaped(caption)));
+        QAction* item =
+            addAction(TemplateIcon(templatePath), QString::fromStdString(utf8::WithControlsEscaped(caption)));
         connect(item, &QAction::triggered, this,
                 [this, caption, templatePath] { RunChoice([&] { CreateFile(caption, templatePath); }); });
     }
@@ -203,7 +204,8 @@ void TVirtualShellNewMenu::CreateFile(const std::string& itemName, const std::st
     if (!folder) return;
     const auto [base, extension] = templatePath.empty() ? std::pair<std::string, std::string>(kEmptyFileName, "")
                                                         : SplitExtension(NameOf(templatePath));
-    const std::string title = templatePath.empty() ? std::string(kEmptyFileName) : "New " + utf8::WithControlsEscaped(itemName);
+    const std::string title =
+        templatePath.empty() ? std::string(kEmptyFileName) : "New " + utf8::WithControlsEscaped(itemName);
     const std::optional<NewPath> chosen = ChooseNewPath(*folder, title, UniqueNewName(*folder, base, extension));
     if (!chosen) return;
     if (templatePath.empty()) {
