@@ -248,6 +248,18 @@ TEST_P(ShownNames, TheNewMenuShowsATemplateNameWrittenOutAndCopiesTheRealTemplat
     EXPECT_TRUE(boxes.empty()) << boxes.front();
 }
 
+// Both folders are a file of that name: only the real name gives "Not a directory".
+TEST_P(ShownNames, TheMessageAboutAnUnusableDataFolderNamesItWrittenOut) {
+    WriteTextFile(root / name, "not a folder");
+
+    const TDataFolder folder = ResolveDataFolder(root / name, root / name);
+
+    EXPECT_EQ(folder.path, "");
+    EXPECT_EQ(folder.problem, "The data folder \"" + root.Path() + "/" + hostile.ShownName() +
+                                  "/data\" cannot be used (Not a directory). Settings will not be kept after this "
+                                  "session.");
+}
+
 // The button stays enabled: its target was found under the real name.
 TEST_P(ShownNames, ALauncherButtonShowsNameAndPathWrittenOutOnLinesOfTheirOwn) {
     WriteTextFile(root / name, "x");
@@ -404,6 +416,17 @@ TEST_P(ShownNamesInTheWindow, TheQuestionBeforeDeletingALayoutShowsItsNameWritte
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], "Are you sure you want to delete the layout '" + hostile.ShownName() + "'?");
     EXPECT_EQ(Layouts->LoadNames(LayoutsFile), std::vector<std::string>{"other"});
+}
+
+TEST_P(ShownNamesInTheWindow, ALayoutThatCannotBeStoredIsNamedWrittenOut) {
+    WriteTextFile(LayoutsFile, "<favorites/>");  // a list, but not of layouts
+
+    StoreLayout(hostile.Name());
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "The layout \"" + hostile.ShownName() + "\" was not saved: the file \"" + LayoutsFile +
+                            "\" cannot be read as a list of layouts.");
+    EXPECT_EQ(ReadTextFile(LayoutsFile), "<favorites/>");
 }
 
 TEST_P(ShownNamesInTheWindow, TheDefaultLayoutListShowsNamesWrittenOutAndStoresTheRealOne) {
