@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -47,7 +46,6 @@
 #include "support/temp_home.h"
 #include "support/xdg_tree.h"
 #include "window/main_form.h"
-#include "window/sorted_box.h"
 
 namespace {
 
@@ -120,7 +118,7 @@ protected:
         setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
         SetMessageBoxResponder([this](const MessageBoxRequest& request) {
             boxes.push_back(request.text);
-            return answer;
+            return mrYes;
         });
     }
     void TearDown() override {
@@ -133,8 +131,7 @@ protected:
     const std::string name = hostile.Name();
     TempFolder home, root;
     QWidget window;
-    std::vector<std::string> boxes;
-    TModalResult answer = mrYes;
+    std::vector<std::string> boxes;  // every box is answered Yes
 };
 
 TEST_P(ShownNames, ThePropertiesDialogShowsNameLocationAndLinkTargetWrittenOut) {
