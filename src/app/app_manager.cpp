@@ -30,6 +30,7 @@
 #include "platform/framework/save_file.h"
 #include "platform/shell/change_notifier.h"
 #include "platform/text/format.h"
+#include "platform/text/utf8.h"
 #include "platform/trace/trace.h"
 #include "window/main_form.h"
 #include "window/mask_info.h"
@@ -314,8 +315,8 @@ void TAppManager::LoadAll() {
                     const int damaged =
                         Browsers[pane]->ViewStateStorage().LoadViewStates(StatesFile[pane], kViewStateVersion);
                     if (damaged > 0) {
-                        throw Exception(
-                            Format("%s cannot be read: it is damaged at line %d.", {StatesFile[pane], damaged}));
+                        throw Exception(Format("%s cannot be read: it is damaged at line %d.",
+                                               {utf8::WithControlsEscaped(StatesFile[pane]), damaged}));
                     }
                 });
             }

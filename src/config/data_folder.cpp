@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/text/format.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -50,19 +51,21 @@ TDataFolder ResolveDataFolder(const std::string& executableFolder, const std::st
     if (IsFolder(beside)) {
         passedOver = Format("The data folder \"%s\" beside the program cannot be written (%s), so its settings, "
                             "layouts and favourites are not used. ",
-                            {beside, std::strerror(error)});
+                            {utf8::WithControlsEscaped(beside), std::strerror(error)});
     }
     const std::string own = WithSlash(userDataFolder) + "data";
     // On a fresh account not even ~/.local/share exists yet; the modes follow the user's umask.
     std::error_code ignored;
     std::filesystem::create_directories(userDataFolder, ignored);
     if (UsableFolder(own, error)) {
-        if (!passedOver.empty()) passedOver += Format("The data folder \"%s\" is used instead.", {own});
+        if (!passedOver.empty()) {
+            passedOver += Format("The data folder \"%s\" is used instead.", {utf8::WithControlsEscaped(own)});
+        }
         return {WithSlash(own), passedOver};
     }
     return {{}, passedOver + Format("The data folder \"%s\" cannot be used (%s). Settings will not be kept after "
                                     "this session.",
-                                    {own, std::strerror(error)})};
+                                    {utf8::WithControlsEscaped(own), std::strerror(error)})};
 }
 
 namespace {

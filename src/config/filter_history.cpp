@@ -109,11 +109,11 @@ void AppendUtf16Le(std::string& out, std::string_view utf8Text) {
 std::vector<std::string> LoadFilterHistory(const std::string& fileName) {
     const TDataFileRead content = ReadDataFile(fileName);
     if (content.outcome != TDataFileRead::Outcome::Read) {
-        throw Exception(Format("Cannot read file \"%s\": %s.",
-                               {fileName, content.problem.empty() ? "it is missing" : content.problem}));
+        const std::string why = content.problem.empty() ? "it is missing" : content.problem;
+        throw Exception(Format("Cannot read file \"%s\": %s.", {utf8::WithControlsEscaped(fileName), why}));
     }
     const std::optional<std::string> text = DecodedText(content.bytes);
-    if (!text) throw Exception(Format("%s cannot be read: it is damaged.", {fileName}));
+    if (!text) throw Exception(Format("%s cannot be read: it is damaged.", {utf8::WithControlsEscaped(fileName)}));
     return SplitLines(*text);
 }
 

@@ -9,6 +9,7 @@
 #include "platform/shell/shell_item.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"
+#include "platform/text/utf8.h"
 
 TTabLayout* Layouts = nullptr;
 TTabFavorites* Favorites = nullptr;
@@ -41,13 +42,14 @@ std::unique_ptr<TXMLNode> ReadForStore(const std::string& fileName, std::string_
                                        std::string_view kindOfEntry) {
     if (fileName.empty()) {
         throw Exception(Format("The %s \"%s\" was not saved: there is no data folder, so nothing can be stored.",
-                               {kindOfEntry, name}));
+                               {kindOfEntry, utf8::WithControlsEscaped(name)}));
     }
     if (!FileExists(fileName)) return NewXmlNode(rootName);
     std::unique_ptr<TXMLNode> root = ReadUsable(fileName, rootName);
     if (root == nullptr) {
         throw Exception(Format("The %s \"%s\" was not saved: the file \"%s\" cannot be read as a list of %s.",
-                               {kindOfEntry, name, fileName, rootName}));
+                               {kindOfEntry, utf8::WithControlsEscaped(name), utf8::WithControlsEscaped(fileName),
+                                rootName}));
     }
     return root;
 }

@@ -50,6 +50,10 @@ std::string Shortened(std::string_view text) {
     return std::string(text.substr(0, end)) + "...";
 }
 
+// File names and texts found in the files go into the message with their control characters and
+// direction marks written out: they can then neither reorder the line nor break it.
+std::string Shown(std::string_view text) { return utf8::WithControlsEscaped(text); }
+
 }  // namespace
 
 std::optional<bool> BooleanOfText(std::string_view text) {
@@ -67,20 +71,20 @@ std::optional<int> IntegerOfText(std::string_view text) {
 
 std::string ReplacedValueLine(std::string_view fileName, std::string_view element, std::string_view attribute,
                               std::string_view text, std::string_view usedInstead) {
-    std::string line(fileName);
+    std::string line = Shown(fileName);
     line += ": ";
-    line += element;
+    line += Shown(element);
     line += ' ';
     line += attribute;
     line += "=\"";
-    line += Shortened(text);
+    line += Shown(Shortened(text));
     line += "\" cannot be read; ";
-    line += usedInstead;
+    line += Shown(usedInstead);
     return line;
 }
 
 std::string UnreadableFileLine(std::string_view fileName, std::string_view problem, std::string_view keptName) {
-    std::string line(fileName);
+    std::string line = Shown(fileName);
     line += " cannot be read: ";
     line += problem;
     line += ". What could not be read from it keeps its default.";
@@ -89,7 +93,7 @@ std::string UnreadableFileLine(std::string_view fileName, std::string_view probl
 }
 
 std::string KeptFileNote(std::string_view keptName) {
-    return " The file is kept as \"" + std::string(keptName) + "\" before it is replaced.";
+    return " The file is kept as \"" + Shown(keptName) + "\" before it is replaced.";
 }
 
 std::string UnusableFileNote(const std::string& fileName) {

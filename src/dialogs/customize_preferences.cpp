@@ -17,6 +17,7 @@
 #include "platform/explorer/path_box.h"
 #include "platform/framework/application.h"
 #include "platform/framework/label_item.h"
+#include "platform/text/shown_text.h"
 
 namespace {
 
@@ -122,12 +123,17 @@ void TCustomizePreferences::Init(TKivroPrefs& store, const QComboBox& layoutsLis
     NewTabDefaultPath->SetPath(PrefText(store.GetPref("NewTabDefaultFolder").Value2));
 
     DefaultLayout->clear();
-    DefaultLayout->addItem(QString::fromLatin1(kNoLayout));
-    for (int i = 0; i < layoutsList.count(); ++i) DefaultLayout->addItem(layoutsList.itemText(i));
+    // Each entry shows its name with control characters and direction marks written out and
+    // holds the real name, which is what is compared and stored.
+    DefaultLayout->addItem(QString::fromLatin1(kNoLayout), QString::fromLatin1(kNoLayout));
+    for (int i = 0; i < layoutsList.count(); ++i) {
+        const QString name = layoutsList.itemText(i);
+        DefaultLayout->addItem(ShownText(name), name);
+    }
     const QString stored = QString::fromStdString(PrefText(store.GetValue("DefaultLayout")));
     int chosen = 0;
     for (int i = 1; i < DefaultLayout->count(); ++i) {
-        if (DefaultLayout->itemText(i) == stored) chosen = i;  // the last of equal names
+        if (DefaultLayout->itemData(i).toString() == stored) chosen = i;  // the last of equal names
     }
     DefaultLayout->setCurrentIndex(chosen);
 
@@ -158,7 +164,7 @@ void TCustomizePreferences::NewTabDefaultPathPathChange() {
 
 void TCustomizePreferences::DefaultLayoutChange() {
     if (EditedPrefs == nullptr) return;
-    const std::string text = DefaultLayout->currentText().toStdString();
+    const std::string text = DefaultLayout->currentData().toString().toStdString();
     EditedPrefs->SetValue("DefaultLayout", text == kNoLayout ? std::string() : text);
 }
 

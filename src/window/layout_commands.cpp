@@ -11,6 +11,7 @@
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
 #include "platform/text/format.h"
+#include "platform/text/utf8.h"
 #include "window/list_key_filter.h"
 #include "window/main_form.h"
 #include "window/sorted_box.h"
@@ -21,7 +22,7 @@ std::string NameIn(const QComboBox* box) { return box->currentText().toStdString
 
 bool ConfirmDelete(const char* question, const std::string& name) {
     if (!Settings->GetValue("ConfirmDelete")) return true;
-    return MessageDlg(Format(question, {name}), mtInformation, mbYes | mbNo) == mrYes;
+    return MessageDlg(Format(question, {utf8::WithControlsEscaped(name)}), mtInformation, mbYes | mbNo) == mrYes;
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 namespace {
 
 [[noreturn]] void RaiseInvalidMask(std::string_view pattern, std::size_t position) {
-    throw EMaskException(Format("'%s' is an invalid mask at (%d)", {pattern, position}));
+    throw EMaskException(Format("'%s' is an invalid mask at (%d)", {utf8::WithControlsEscaped(pattern), position}));
 }
 
 std::uint8_t Folded(char c) { return static_cast<std::uint8_t>(ascii::ToUpper(c)); }

@@ -13,7 +13,7 @@ namespace {
 constexpr std::size_t kShownNameBytes = 40;
 
 std::string ShownName(const std::string& name) {
-    const std::string shown = utf8::Sanitized(name.substr(0, kShownNameBytes));
+    const std::string shown = utf8::WithControlsEscaped(utf8::CutAtCharacter(name, kShownNameBytes));
     return name.size() > kShownNameBytes ? shown + "..." : shown;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/framework/save_file.h"
 #include "platform/text/ascii.h"
 #include "platform/text/format.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -210,8 +211,9 @@ std::vector<PlacedBar> WantedPlacements(const std::vector<PlacedBar>& current,
         if (section != sections.end()) {
             const std::optional<Placement> place = PlacementOf(section->second);
             if (!place) {
-                throw Exception(Format("The toolbar positions file \"%s\" has a damaged section \"%s\".",
-                                       {fileName, section->first}));
+                throw Exception(
+                    Format("The toolbar positions file \"%s\" has a damaged section \"%s\".",
+                           {utf8::WithControlsEscaped(fileName), utf8::WithControlsEscaped(section->first)}));
             }
             candidate.unlisted = false;
             candidate.placed.place.visible = place->visible;
@@ -249,14 +251,15 @@ void SaveToolbarPositionsToIni(QMainWindow& window, const std::string& fileName,
 void LoadToolbarPositionsFromIni(QMainWindow& window, const std::string& fileName, const std::string& sectionPrefix) {
     const TDataFileRead content = ReadDataFile(fileName);
     if (content.outcome != TDataFileRead::Outcome::Read) {
-        throw Exception(Format("Cannot read file \"%s\": %s.",
-                               {fileName, content.problem.empty() ? "it is missing" : content.problem}));
+        const std::string why = content.problem.empty() ? "it is missing" : content.problem;
+        throw Exception(Format("Cannot read file \"%s\": %s.", {utf8::WithControlsEscaped(fileName), why}));
     }
     std::map<std::string, Section> sections;
     try {
         sections = ParseIni(content.bytes);
     } catch (const MalformedFile& malformed) {
-        throw Exception(Format("The toolbar positions file \"%s\" is damaged at line %d.", {fileName, malformed.line}));
+        throw Exception(Format("The toolbar positions file \"%s\" is damaged at line %d.",
+                               {utf8::WithControlsEscaped(fileName), malformed.line}));
     }
     Apply(window, WantedPlacements(CurrentPlacements(window), sections, sectionPrefix, fileName));
 }

@@ -19,6 +19,7 @@
 #include "platform/text/format.h"
 #include "platform/text/shown_text.h"
 #include "platform/text/shown_text_typed.h"
+#include "platform/text/utf8.h"
 
 // ---- in-place rename ---------------------------------------------------------------------------
 
@@ -101,7 +102,9 @@ void TVirtualExplorerEasyListview::CommitEdit() {
     }
     const std::string oldName = item.NameInFolder();
     if (::renameat2(AT_FDCWD, item.ParsingName().c_str(), AT_FDCWD, (folder + "/" + newName).c_str(), RENAME_NOREPLACE) != 0) {
-        MessageDlg(Format("Cannot rename \"%s\" to \"%s\": %s", {item.DisplayName(), newName, std::strerror(errno)}),
+        const std::string reason = std::strerror(errno);
+        MessageDlg(Format("Cannot rename \"%s\" to \"%s\": %s",
+                          {utf8::WithControlsEscaped(item.DisplayName()), utf8::WithControlsEscaped(newName), reason}),
                    mtError, mbOK);
         return;
     }

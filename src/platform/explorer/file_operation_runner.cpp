@@ -15,6 +15,7 @@
 
 #include "platform/framework/application.h"
 #include "platform/framework/message_box.h"
+#include "platform/text/shown_text.h"
 
 using fileops::ConflictAnswer;
 using fileops::ConflictChoice;
@@ -31,7 +32,9 @@ ConflictResponder& Responder() {
     return responder;
 }
 
-QString Shown(const std::string& bytes) { return QFile::decodeName(QByteArray::fromStdString(bytes)); }
+// Names in the question and the progress window show their control characters and direction marks
+// written out; the job itself works on the real paths.
+QString Shown(const std::string& bytes) { return ShownText(QFile::decodeName(QByteArray::fromStdString(bytes))); }
 
 std::string NameOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');

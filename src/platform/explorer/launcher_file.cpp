@@ -91,7 +91,7 @@ std::string LauncherFileText(const std::vector<std::string>& paths) {
 }
 
 std::vector<std::string> ParseLauncherFile(std::string_view text, const std::string& fileName) {
-    const std::string shownName = utf8::Sanitized(fileName);
+    const std::string shownName = utf8::WithControlsEscaped(fileName);
     std::size_t end = text.find('\n');
     if (WithoutCarriageReturn(text.substr(0, end)) != kLauncherFileHeader) {
         throw Exception(Format("\"%s\" is not a launcher file of this program.", {shownName}));

@@ -20,6 +20,7 @@
 #include "platform/shell/volumes.h"
 #include "platform/text/format.h"
 #include "platform/text/shown_text.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ void TPaneFileActions::DeleteSelected() {
     for (TEasyItem item = pane_.FirstSelectedItem(); item; item = pane_.NextSelectedItem(item)) {
         const TNamespace* entry = pane_.ItemNamespace(item);
         if (entry == nullptr || !IsMovable(*entry)) continue;
-        if (files.empty()) firstName = entry->DisplayName();
+        if (files.empty()) firstName = utf8::WithControlsEscaped(entry->DisplayName());
         files.push_back(entry->ParsingName());
     }
     if (files.empty()) return;

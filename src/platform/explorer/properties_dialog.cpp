@@ -31,7 +31,9 @@ namespace {
 constexpr int kIconSize = 48;
 constexpr int kMinimumWidth = 400;
 
-QString Shown(const std::string& bytes) { return QString::fromStdString(utf8::Sanitized(bytes)); }
+// Names, link targets and account names are shown with their control characters and direction
+// marks written out; the rows are worked out from the real path.
+QString Shown(const std::string& bytes) { return QString::fromStdString(utf8::WithControlsEscaped(bytes)); }
 
 QString CountText(std::int64_t count, const char* one, const char* many) {
     return QLocale().toString(static_cast<qlonglong>(count)) + QLatin1Char(' ') +
@@ -157,7 +159,7 @@ std::int64_t ItemCount(const TNamespace& folder) {
 
 TPropertiesDialog::TPropertiesDialog(const TNamespace& item, QWidget* parent) : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromStdString(item.DisplayName()) + QStringLiteral(" Properties"));
+    setWindowTitle(Shown(item.DisplayName()) + QStringLiteral(" Properties"));
     setMinimumWidth(kMinimumWidth);
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
@@ -174,7 +176,7 @@ TPropertiesDialog::TPropertiesDialog(const TNamespace& item, QWidget* parent) : 
     ItemIcons icons;
     icon->setPixmap(icons.IconFor(item).pixmap(kIconSize, kIconSize));
     header->addWidget(icon);
-    auto* name = new QLabel(QString::fromStdString(item.DisplayName()), this);
+    auto* name = new QLabel(Shown(item.DisplayName()), this);
     name->setTextFormat(Qt::PlainText);
     name->setTextInteractionFlags(Qt::TextSelectableByMouse);
     QFont bold = name->font();

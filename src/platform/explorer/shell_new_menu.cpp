@@ -151,7 +151,7 @@ std::optional<std::string> TVirtualShellNewMenu::TargetFolder(const std::string&
     if (OnCreateNewFile) OnCreateNewFile(this, itemName, folder);
     if (folder.empty()) return std::nullopt;
     if (!IsFileSystemPath(folder)) {
-        MessageDlg(Format("New items cannot be made in \"%s\".", {utf8::Sanitized(folder)}), mtError, mbOK);
+        MessageDlg(Format("New items cannot be made in \"%s\".", {utf8::WithControlsEscaped(folder)}), mtError, mbOK);
         return std::nullopt;
     }
     return folder;
@@ -169,7 +169,7 @@ std::optional<TVirtualShellNewMenu::NewPath> TVirtualShellNewMenu::ChooseNewPath
     }
     NewPath chosen{PathInFolder(folder, *answer), false};
     if (!Exists(chosen.path)) return chosen;
-    const std::string shown = utf8::Sanitized(*answer);
+    const std::string shown = utf8::WithControlsEscaped(*answer);
     if (IsRealFolder(chosen.path)) {
         MessageDlg(Format("A folder named \"%s\" already exists.", {shown}), mtError, mbOK);
         return std::nullopt;
@@ -205,7 +205,8 @@ void TVirtualShellNewMenu::CreateFile(const std::string& itemName, const std::st
     if (!folder) return;
     const auto [base, extension] = templatePath.empty() ? std::pair<std::string, std::string>(kEmptyFileName, "")
                                                         : SplitExtension(NameOf(templatePath));
-    const std::string title = templatePath.empty() ? std::string(kEmptyFileName) : "New " + utf8::Sanitized(itemName);
+    const std::string title =
+        templatePath.empty() ? std::string(kEmptyFileName) : "New " + utf8::WithControlsEscaped(itemName);
     const std::optional<NewPath> chosen = ChooseNewPath(*folder, title, UniqueNewName(*folder, base, extension));
     if (!chosen) return;
     if (templatePath.empty()) {

@@ -116,8 +116,8 @@ void TVirtualShellToolbar::SaveButtonsToFile(const std::string& fileName) const 
 void TVirtualShellToolbar::LoadButtonsFromFile(const std::string& fileName) {
     const TDataFileRead content = ReadDataFile(fileName);
     if (content.outcome != TDataFileRead::Outcome::Read) {
-        throw Exception(Format("Cannot read the launcher file \"%s\": %s.",
-                               {utf8::Sanitized(fileName), content.problem.empty() ? "it is missing" : content.problem}));
+        const std::string why = content.problem.empty() ? "it is missing" : content.problem;
+        throw Exception(Format("Cannot read the launcher file \"%s\": %s.", {utf8::WithControlsEscaped(fileName), why}));
     }
     paths_ = ParseLauncherFile(content.bytes, fileName);
     RebuildButtons();

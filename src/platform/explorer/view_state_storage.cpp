@@ -11,6 +11,7 @@
 #include "platform/framework/data_file_reader.h"
 #include "platform/framework/save_file.h"
 #include "platform/text/format.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
@@ -207,7 +208,7 @@ const TFolderViewState* TViewStateStorage::Find(std::string_view parsingName) co
 int TViewStateStorage::LoadViewStates(const std::string& fileName, int version) {
     const TDataFileRead content = ReadDataFile(fileName);
     if (content.outcome == TDataFileRead::Outcome::Refused) {
-        throw Exception(Format("Cannot read file \"%s\": %s.", {fileName, content.problem}));
+        throw Exception(Format("Cannot read file \"%s\": %s.", {utf8::WithControlsEscaped(fileName), content.problem}));
     }
     if (content.outcome == TDataFileRead::Outcome::Missing) return 0;
     std::string_view rest = content.bytes;

@@ -18,11 +18,13 @@
 #include "platform/framework/exceptions.h"
 #include "platform/framework/file_descriptor.h"
 #include "platform/text/format.h"
+#include "platform/text/utf8.h"
 
 namespace {
 
 [[noreturn]] void RaiseCreateError(const std::string& fileName, int error) {
-    throw EFCreateError(Format("Cannot create file \"%s\". %s", {fileName, std::strerror(error)}));
+    throw EFCreateError(
+        Format("Cannot create file \"%s\". %s", {utf8::WithControlsEscaped(fileName), std::strerror(error)}));
 }
 
 std::string FolderOf(const std::string& path) {
@@ -206,7 +208,8 @@ void KeepOldFile(const std::string& fileName) {
             if (CopyToNewFile(fileName, kept)) break;
             const int error = errno;
             throw EFCreateError(Format("Cannot keep the unreadable file \"%s\" as \"%s\" before replacing it. %s",
-                                       {fileName, kept, std::strerror(error)}));
+                                       {utf8::WithControlsEscaped(fileName), utf8::WithControlsEscaped(kept),
+                                        std::strerror(error)}));
         }
     }
     FilesToKeep().erase(marked);

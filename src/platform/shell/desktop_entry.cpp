@@ -177,7 +177,7 @@ struct ExecArgument {
 
 [[noreturn]] void InvalidExec(const DesktopEntry& entry, std::string_view reason) {
     const std::string& who = entry.fileName.empty() ? entry.name : entry.fileName;
-    throw Exception(Format("The command line of \"%s\" is not valid: %s.", {utf8::Sanitized(who), reason}));
+    throw Exception(Format("The command line of \"%s\" is not valid: %s.", {utf8::WithControlsEscaped(who), reason}));
 }
 
 std::vector<ExecArgument> SplitExec(const DesktopEntry& entry) {
@@ -425,10 +425,10 @@ std::string StartForReal(const StartRequest& request) {
     // Qt hands arguments over as text: a name that is not valid UTF-8 would arrive changed, and the
     // program would open some other file or none; say so instead.
     for (const std::string* text : {&request.target, &request.workingDir}) {
-        if (!utf8::IsValid(*text)) throw Exception(Format(kNotHandedOver, {utf8::Sanitized(*text)}));
+        if (!utf8::IsValid(*text)) throw Exception(Format(kNotHandedOver, {utf8::WithControlsEscaped(*text)}));
     }
     for (const std::string& arg : request.args) {
-        if (!utf8::IsValid(arg)) throw Exception(Format(kNotHandedOver, {utf8::Sanitized(arg)}));
+        if (!utf8::IsValid(arg)) throw Exception(Format(kNotHandedOver, {utf8::WithControlsEscaped(arg)}));
     }
     QStringList args;
     for (const std::string& arg : request.args) args.push_back(Decoded(arg));
@@ -437,7 +437,7 @@ std::string StartForReal(const StartRequest& request) {
     process.setArguments(args);
     process.setWorkingDirectory(Decoded(request.workingDir));
     if (process.startDetached()) return {};
-    const std::string reason = process.errorString().toStdString();
+    const std::string reason = utf8::WithControlsEscaped(process.errorString().toStdString());
     return reason.empty() ? "the system did not say why" : reason;
 }
 
@@ -548,7 +548,7 @@ std::vector<DesktopEntry> ApplicationsForMimeType(const std::string& mimeType) {
 }
 
 void Launch(const DesktopEntry& entry, const std::vector<std::string>& files) {
-    const std::string shownName = utf8::Sanitized(entry.fileName.empty() ? entry.name : entry.fileName);
+    const std::string shownName = utf8::WithControlsEscaped(entry.fileName.empty() ? entry.name : entry.fileName);
     if (entry.type != "Application") throw Exception(Format("\"%s\" is no program.", {shownName}));
     std::vector<std::vector<std::string>> lines = ExpandExec(entry, files);
     // A terminal program started on its own has no terminal to show itself in, and ends unseen.
@@ -557,7 +557,7 @@ void Launch(const DesktopEntry& entry, const std::vector<std::string>& files) {
             std::optional<std::vector<std::string>> inTerminal = CommandInTerminal(line, ProcessSearchPath());
             if (!inTerminal) {
                 throw Exception(Format("\"%s\" runs in a terminal, and no terminal that can run it is installed (%s).",
-                                       {utf8::Sanitized(entry.name.empty() ? entry.fileName : entry.name),
+                                       {utf8::WithControlsEscaped(entry.name.empty() ? entry.fileName : entry.name),
                                         TerminalsThatRunPrograms()}));
             }
             line = std::move(*inTerminal);
@@ -581,7 +581,7 @@ void StartDetached(const StartRequest& request) {
         if (reason.empty()) return;
     }
     const bool document = request.kind == StartRequest::Kind::Document;
-    const std::string target = utf8::Sanitized(request.target);
+    const std::string target = utf8::WithControlsEscaped(request.target);
     if (reason.empty()) throw Exception(Format(document ? "Cannot open \"%s\"." : "Cannot start \"%s\".", {target}));
     throw Exception(Format(document ? "Cannot open \"%s\": %s." : "Cannot start \"%s\": %s.", {target, reason}));
 }

@@ -133,7 +133,7 @@ const char* Engine::Verb() const {
 void Engine::Fail(const std::string& path, int error) { FailBecause(path, ErrorText(error)); }
 
 void Engine::FailBecause(const std::string& path, const std::string& reason) {
-    outcome_.failures.push_back("Cannot " + std::string(Verb()) + " \"" + path + "\": " + reason);
+    outcome_.failures.push_back("Cannot " + std::string(Verb()) + " \"" + ShownPath(path) + "\": " + reason);
 }
 
 // ---- the run --------------------------------------------------------------------------------
@@ -146,7 +146,7 @@ Outcome Engine::Run() {
         target_.Reset(::open(targetPath_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (!target_.Valid() || ::fstat(target_.Get(), &targetInfo_) != 0) {
             outcome_.failures.push_back("Cannot " + std::string(Verb()) + " items to \"" +
-                                        targetPath_ + "\": " + ErrorText(errno));
+                                        ShownPath(targetPath_) + "\": " + ErrorText(errno));
             return outcome_;
         }
     }

@@ -214,7 +214,7 @@ bool Engine::PutInPlace(int folder, const std::string& folderPath, const std::st
     }
     Removal removal;
     removal.onFailure = [this, &target](const std::string&, const std::string& reason) {
-        outcome_.failures.push_back("The replaced \"" + target + "\" cannot be removed: " + reason);
+        outcome_.failures.push_back("The replaced \"" + ShownPath(target) + "\" cannot be removed: " + reason);
     };
     Remove(folder, old.c_str(), JoinPath(folderPath, old), false, removal);
     return true;

@@ -30,6 +30,10 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 std::string ErrorText(int error);
 
+// A path as the failure messages show it: control characters and direction marks written out, so
+// that a name cannot reorder or split the message it stands in.
+std::string ShownPath(const std::string& path);
+
 struct Entry {
     std::string name;
     unsigned char type;

@@ -5,9 +5,13 @@
 #include <dirent.h>
 #include <system_error>
 
+#include "platform/text/utf8.h"
+
 namespace fileops::detail {
 
 std::string ErrorText(int error) { return std::generic_category().message(error); }
+
+std::string ShownPath(const std::string& path) { return utf8::WithControlsEscaped(path); }
 
 // Lists a folder opened by the caller, who keeps its own descriptor.
 std::vector<Entry> ReadEntries(int folder, int& error) {

@@ -154,7 +154,7 @@ bool Engine::AsCopied(const std::string& path, const struct stat& info, const Re
     }
     const std::string copy = CopyPathOf(path, copyRoot_);
     if (!CopyInPlace(copy, stamp, path)) {
-        FailBecause(path, "its copy \"" + copy + "\" is gone or was changed, so it was kept");
+        FailBecause(path, "its copy \"" + ShownPath(copy) + "\" is gone or was changed, so it was kept");
         return false;
     }
     return true;
@@ -210,7 +210,7 @@ void Engine::TrashTopLevel(const std::string& rawSource) {
     progress_.current = source;
     const std::string error = trash::MoveToTrash(source);
     if (!error.empty()) {
-        outcome_.failures.push_back("\"" + source + "\" cannot be moved to the trash: " + error);
+        outcome_.failures.push_back("\"" + ShownPath(source) + "\" cannot be moved to the trash: " + error);
     }
     ItemDone();
 }

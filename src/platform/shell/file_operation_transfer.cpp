@@ -92,7 +92,7 @@ Placed Engine::CopiesInPlace(const std::string& copyRoot, const std::string& con
         }
         const std::string copy = CopyPathOf(path, copyRoot);
         if (CopyInPlace(copy, stamp, path)) continue;
-        FailBecause(path, "its copy \"" + copy + "\" is gone or was changed" + consequence);
+        FailBecause(path, "its copy \"" + ShownPath(copy) + "\" is gone or was changed" + consequence);
         gone.insert(path);
         found = path == sourceRoot_ ? Placed::Not : Placed::Partly;
         if (found == Placed::Not) break;
@@ -150,8 +150,8 @@ bool Engine::MoveAcross(const std::string& source, const struct stat& info, int 
     Removal removal;
     removal.onlyAsCopied = true;
     removal.onFailure = [this, &source](const std::string& path, const std::string& reason) {
-        outcome_.failures.push_back("\"" + source + "\" was copied but cannot be removed (\"" +
-                                    path + "\": " + reason + ")");
+        outcome_.failures.push_back("\"" + ShownPath(source) + "\" was copied but cannot be removed (\"" +
+                                    ShownPath(path) + "\": " + reason + ")");
     };
     Remove(AT_FDCWD, source.c_str(), source, false, removal);
     // What is not in place was reported, with its source kept; a source removed has no bytes
@@ -175,7 +175,7 @@ bool Engine::TemporaryInPlace(const std::string& source, int folder,
                               const std::string& folderPath, const std::string& made,
                               const std::string& name) {
     const std::string temporary = JoinPath(folderPath, made);
-    const std::string notReplaced = ", so \"" + JoinPath(folderPath, name) + "\" was not replaced";
+    const std::string notReplaced = ", so \"" + ShownPath(JoinPath(folderPath, name)) + "\" was not replaced";
     if (rootCopy_ && CopyInPlace(temporary, *rootCopy_, source)) {
         // A move checks each of its copies before it removes that item's source.
         if (request_.kind == Kind::Move || CopiesInPlace(temporary, notReplaced) == Placed::Whole) {
@@ -184,7 +184,7 @@ bool Engine::TemporaryInPlace(const std::string& source, int folder,
         RemoveSilently(folder, made, temporary);
         return false;
     }
-    FailBecause(source, "its copy \"" + temporary + "\" is gone or was changed" + notReplaced);
+    FailBecause(source, "its copy \"" + ShownPath(temporary) + "\" is gone or was changed" + notReplaced);
     struct stat now {};
     if (rootCopy_ && ::fstatat(folder, made.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
         now.st_dev == rootCopy_->copyDevice && now.st_ino == rootCopy_->copyInode) {

@@ -35,7 +35,8 @@ std::string ErrorText(int error) {
     return ::strerror_r(error, buffer, sizeof buffer);
 }
 
-std::string Shown(const std::string& text) { return utf8::Sanitized(text); }
+// Names in messages are shown with their control characters and direction marks written out.
+std::string Shown(const std::string& text) { return utf8::WithControlsEscaped(text); }
 
 std::string FolderOf(const std::string& path) {
     const auto slash = path.find_last_of('/');

@@ -38,7 +38,8 @@ void OpenDocument(const std::string& file) {
     const QMimeType type = QMimeDatabase().mimeTypeForFile(QFile::decodeName(QByteArray::fromStdString(file)));
     if (!AnApplicationOpens(type)) {
         throw Exception(Format("No application is set up to open \"%s\", a file of the type \"%s\" (%s).",
-                               {utf8::Sanitized(NameOf(file)), type.comment().toStdString(), type.name().toStdString()}));
+                               {utf8::WithControlsEscaped(NameOf(file)), type.comment().toStdString(),
+                                type.name().toStdString()}));
     }
     StartRequest request;
     request.kind = StartRequest::Kind::Document;

@@ -386,7 +386,7 @@ std::string MoveToTrash(const std::string& path) {
     if (S_ISDIR(info.st_mode)) {
         const std::string mountPoint = MountPointInside(item);
         if (!mountPoint.empty()) {
-            return "another file system is mounted inside it, at \"" + mountPoint + "\"";
+            return "another file system is mounted inside it, at \"" + utf8::WithControlsEscaped(mountPoint) + "\"";
         }
     }
 
@@ -394,7 +394,7 @@ std::string MoveToTrash(const std::string& path) {
     const std::string home = HomeTrashFolder();
     dev_t homeDevice = 0;
     if (DeviceOfNearest(home, homeDevice) && homeDevice == info.st_dev) {
-        if (!MakeFolderPath(home)) return "the trash folder \"" + home + "\" cannot be made";
+        if (!MakeFolderPath(home)) return "the trash folder \"" + utf8::WithControlsEscaped(home) + "\" cannot be made";
         const TrashResult result = TrashInto(home, "", item, error);
         if (result != TrashResult::WrongDevice) return result == TrashResult::Done ? "" : error;
     }
