@@ -27,6 +27,7 @@
 #include "platform/text/format.h"
 #include "platform/trace/trace.h"
 #include "window/mask_info.h"
+#include "window/shown_entries.h"
 #include "window/status_info.h"
 #include "window/stores_window.h"
 #include "window/tray_icon.h"
@@ -112,6 +113,7 @@ QComboBox* TForm1::EditableBox(QToolBar* bar) {
     auto* box = new QComboBox(bar);
     box->setEditable(true);
     box->setMinimumWidth(100);
+    ShowEntriesWrittenOut(*box);
     bar->addWidget(box);
     return box;
 }
@@ -144,6 +146,7 @@ void TForm1::MakeToolbars() {
     filterBodyLayout->setSpacing(2);
     FilterBox = new TNarrowingBox<QComboBox>(filterBody);
     FilterBox->setEditable(true);
+    ShowEntriesWrittenOut(*FilterBox);
     AllowNarrowerToolbarBox(*FilterBox, kFilterBoxNarrowest);
     SetToolbarBoxWidth(*FilterBox, 100);
     filterBodyLayout->addWidget(FilterBox);

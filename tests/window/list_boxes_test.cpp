@@ -12,10 +12,13 @@
 
 #include "app/app_manager.h"
 #include "config/layout_store.h"
+#include "support/hostile_names.h"
 #include "support/main_window.h"
+#include "support/painted_texts.h"
 #include "support/temp_folder.h"
 #include "window/main_form.h"
 #include "window/mask_info.h"
+#include "window/sorted_box.h"
 
 namespace {
 
@@ -182,6 +185,29 @@ TEST_F(ListBoxes, OnlyEnterOrAPickActsAndOnlyOnce) {
             QApplication::processEvents();
             EXPECT_EQ(kind.acts(), gesture.acts);
         }
+    }
+}
+
+// Names read from the data files are listed written out; a pick puts the real name into the box.
+TEST_F(ListBoxes, HostileNamesAreListedWrittenOutAndPickedAsTheyAre) {
+    for (QComboBox* box : {form->LayoutsList, form->FavoritesList, form->FilterBox}) {
+        for (const HostileName& name : kHostileNames) AddSorted(box, QString::fromUtf8(name.real));
+        QAbstractItemView* list = box->view();
+        list->setMinimumWidth(600);  // no entry elided
+        box->showPopup();
+        ASSERT_TRUE(WaitUntil([&] { return list->isVisible(); }));
+        const QString painted = PaintedTexts(*list->viewport()).join(QLatin1Char('|'));
+        for (const HostileName& name : kHostileNames) {
+            SCOPED_TRACE(name.shown);
+            EXPECT_TRUE(painted.contains(QString::fromUtf8(name.shown))) << painted.toStdString();
+            EXPECT_FALSE(painted.contains(QString::fromUtf8(name.real)));
+        }
+        const int picked = box->findText(QString::fromUtf8(kHostileNames[0].real));
+        ASSERT_GE(picked, 0);
+        list->setCurrentIndex(list->model()->index(picked, 0));
+        QTest::keyPress(list, Qt::Key_Return);
+        ASSERT_TRUE(WaitUntil([&] { return !list->isVisible(); }));
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(kHostileNames[0].real));
     }
 }
 
