@@ -126,6 +126,61 @@ TEST_F(HttpGetTest, AnswersOverTheLimitAreCutOffThere) {
     }
 }
 
+// Headers are taken up to 64 KiB in all: a server that sends header lines without end, or one
+// header without end, is cut off there, so that neither memory nor the connection is held.
+TEST_F(HttpGetTest, HeadersWithoutEndAreCutOff) {
+    UpdateServer server;
+    server.SetBehaviour(R"({"/lines": {"header_flood": "lines"}, "/value": {"header_flood": "value"}})");
+    for (const std::string path : {"/lines", "/value"}) {
+        THttpGet download;
+        download.SilenceMs = 10000;
+        const std::string message = Fetch(download, server.Address() + path);
+        EXPECT_NE(message.find("the answer's headers are too large: more than 64 KiB"), std::string::npos)
+            << path << ": " << message;
+        EXPECT_EQ(download.Received(), 0) << path;
+        EXPECT_EQ(ReadTextFile(target), "old copy") << path;
+        EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"}) << path;
+        ASSERT_TRUE(WaitUntil([&] { return !EndOf(server, path).first.empty(); }, 20000)) << path;
+        const auto [end, sent] = EndOf(server, path);
+        EXPECT_EQ(end, "closed") << path;
+        // What the socket buffers of both ends can hold, beyond the 64 KiB read.
+        EXPECT_LT(sent, 64LL << 20) << path;
+    }
+}
+
+// The limit counts the answer as it is after decoding: a small compressed answer that expands
+// past it is cut off as soon as it does, and is never decoded further.
+TEST_F(HttpGetTest, CompressedAnswersCountAsDecoded) {
+    UpdateServer server;
+    constexpr long long kLimit = 64 << 10;
+    server.SetBehaviour(R"({"/small": {"gzip": 1000}, "/at-limit": {"gzip": 65536}, "/over": {"gzip": 204800},
+                           "/bomb": {"gzip": 1073741824}})");
+    const struct {
+        std::string path;
+        long long decoded;  // what the server compressed, 0 for an answer over the limit
+    } cases[] = {{"/small", 1000}, {"/at-limit", kLimit}, {"/over", 0}, {"/bomb", 0}};
+    for (const auto& c : cases) {
+        THttpGet download;
+        download.MostBytes = kLimit;
+        download.SilenceMs = 10000;
+        const std::string message = Fetch(download, server.Address() + c.path);
+        EXPECT_LE(download.Received(), kLimit) << c.path;
+        if (c.decoded > 0) {
+            EXPECT_EQ(message, "") << c.path;
+            EXPECT_EQ(ReadTextFile(target), std::string(static_cast<std::size_t>(c.decoded), '\0')) << c.path;
+            WriteTextFile(target, "old copy");
+            continue;
+        }
+        EXPECT_NE(message.find("the answer is too large: more than 64 KiB"), std::string::npos)
+            << c.path << ": " << message;
+        EXPECT_EQ(ReadTextFile(target), "old copy") << c.path;
+        EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"}) << c.path;
+    }
+    // Compressing a gibibyte takes the server seconds: the close comes long before its end.
+    ASSERT_TRUE(WaitUntil([&] { return !EndOf(server, "/bomb").first.empty(); }, 20000));
+    EXPECT_EQ(EndOf(server, "/bomb").first, "closed");
+}
+
 // A disk that takes no more ends the download with the reason, and leaves nothing behind.
 TEST_F(HttpGetTest, AFileThatCannotBeWrittenFailsTheDownload) {
     UpdateServer server;
@@ -144,11 +199,35 @@ TEST_F(HttpGetTest, AFileThatCannotBeWrittenFailsTheDownload) {
     EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"});
 }
 
+// The first write that fails ends the download: the rest of a large answer is not read.
+TEST_F(HttpGetTest, AFailedWriteEndsTheDownloadAtOnce) {
+    UpdateServer server;
+    constexpr long long kBody = 256LL << 20;
+    server.SetBehaviour(R"({"/huge": {"size": )" + std::to_string(kBody) + "}}");
+    struct rlimit previous {};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 1 << 20;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    const std::string message = Fetch(server.Address() + "/huge");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_NE(message.find("Cannot create file"), std::string::npos) << message;
+    EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"});
+    EXPECT_LT(get.Received(), 64LL << 20);
+    ASSERT_TRUE(WaitUntil([&] { return !EndOf(server, "/huge").first.empty(); }, 20000));
+    const auto [end, sent] = EndOf(server, "/huge");
+    EXPECT_EQ(end, "closed");
+    EXPECT_LT(sent, 64LL << 20);
+}
+
 // A server that says nothing, or keeps sending a byte now and then, is given up.
 TEST_F(HttpGetTest, SilenceAndSlownessEndADownload) {
     UpdateServer server;
     const std::string release = folder / "release";
-    server.SetBehaviour(R"({"/silent": {"hold": ")" + release + R"("}, "/trickle": {"trickle": 0.05}})");
+    server.SetBehaviour(R"({"/silent": {"hold": ")" + release + R"("}, "/trickle": {"trickle": 0.05},
+                           "/trickle-past-silence": {"trickle": 0.05}})");
     const struct {
         std::string path;
         int silenceMs;
@@ -157,6 +236,8 @@ TEST_F(HttpGetTest, SilenceAndSlownessEndADownload) {
     } cases[] = {
         {"/silent", 1000, 600000, "no answer for 1 second"},
         {"/trickle", 600000, 1000, "did not end within 1 second"},
+        // Each byte that comes is heard: the silence never runs out, the deadline does.
+        {"/trickle-past-silence", 1000, 3000, "did not end within 3 seconds"},
     };
     for (const auto& c : cases) {
         THttpGet download;
@@ -227,6 +308,20 @@ TEST_F(HttpGetTest, RedirectsWithinTheRulesAreFollowed) {
         EXPECT_EQ(ReadTextFile(target), kContent) << path;
     }
     EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/moved", kPath, "/r1", "/r2", "/r3", "/r4", "/r5", kPath}));
+}
+
+TEST_F(HttpGetTest, EveryRedirectStatusIsFollowed) {
+    UpdateServer server;
+    server.Put(kPath, kContent);
+    for (const int status : {301, 302, 303, 307, 308}) {
+        const std::string path = "/moved-" + std::to_string(status);
+        server.SetBehaviour(R"({")" + path + R"(": {"redirect": ")" + kPath + R"(", "status": )" +
+                            std::to_string(status) + "}}");
+        WriteTextFile(target, "old copy");
+        EXPECT_EQ(Fetch(server.Address() + path), "") << status;
+        EXPECT_EQ(ReadTextFile(target), kContent) << status;
+        EXPECT_EQ(server.Requests().back(), kPath) << status;
+    }
 }
 
 TEST_F(HttpGetTest, HttpsCountsOnlyWithATrustedCertificate) {
