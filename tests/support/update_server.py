@@ -18,6 +18,9 @@ ROOT/behaviour.json, read at every request, may give a path another answer:
   {"/path": {"trickle": 0.1}}                  one byte every 0.1 s, of a million promised
   {"/path": {"header_flood": "lines"}}         a status line, then header lines without end
   {"/path": {"header_flood": "value"}}         a status line, then one header value without end
+  {"/path": {"size": 1000, "stall_after": 100}} that length promised, that much sent, then the
+                                               connection kept open until the client closes it
+                                               ("closed") or for 60 s ("complete")
   {"/path": {"gzip": 1000}}                    that many zero bytes, gzip-encoded as they are sent,
                                                ended by closing the connection
 usage: update_server.py ROOT [CERTIFICATE KEY]
@@ -82,6 +85,17 @@ class Handler(http.server.BaseHTTPRequestHandler):
         while True:
             self.send_body(piece)
 
+    # The client's close shows as the end of what it sends.
+    def wait_for_close(self):
+        self.wfile.flush()
+        self.connection.settimeout(60)
+        try:
+            while self.connection.recv(65536):
+                pass
+        except TimeoutError:
+            return
+        raise ConnectionResetError
+
     def send_gzip_zeros(self, size):
         packer = zlib.compressobj(9, zlib.DEFLATED, 31)
         zeros = bytes(1 << 20)
@@ -114,6 +128,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         if "status" in rule and not rule.get("body"):
             self.send_error(rule["status"])
+            return
+        if "stall_after" in rule:
+            self.send_response(200)
+            self.send_header("Content-Length", str(rule["size"]))
+            self.end_headers()
+            self.send_filler(rule["stall_after"])
+            self.wait_for_close()
             return
         if "size" in rule:
             self.send_response(200)

@@ -253,6 +253,35 @@ TEST_F(HttpGetTest, SilenceAndSlownessEndADownload) {
     WriteTextFile(release, "");
 }
 
+// However a download ends, its connection goes with it, also where the server would keep it open.
+TEST_F(HttpGetTest, TheConnectionIsClosedHoweverTheDownloadEnds) {
+    UpdateServer server;
+    server.SetBehaviour(R"({"/whole": {"size": 1000, "stall_after": 1000},
+                           "/silent": {"size": 1000000, "stall_after": 100},
+                           "/aborted": {"size": 1000000, "stall_after": 100}})");
+    const struct {
+        std::string path;
+        std::string outcome;
+    } cases[] = {{"/whole", ""}, {"/silent", "no answer for 1 second"}, {"/aborted", "Operation aborted"}};
+    for (const auto& c : cases) {
+        THttpGet download;
+        download.SilenceMs = c.path == "/silent" ? 1000 : 600000;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (c.path == "/aborted" && download.Received() > 0) download.Abort();
+        });
+        poll.start(10);
+        const std::string outcome = Fetch(download, server.Address() + c.path);
+        if (c.outcome.empty()) {
+            EXPECT_EQ(outcome, "") << c.path;
+        } else {
+            EXPECT_NE(outcome.find(c.outcome), std::string::npos) << c.path << ": " << outcome;
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !EndOf(server, c.path).first.empty(); }, 20000)) << c.path;
+        EXPECT_EQ(EndOf(server, c.path).first, "closed") << c.path;
+    }
+}
+
 TEST_F(HttpGetTest, FailedDownloadsLeaveTheOldFileAndSayWhy) {
     UpdateServer server;
     const std::string offLoopback = "http://192.0.2.1/files/kivroFile/kivroFile2.upd";
