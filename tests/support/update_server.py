@@ -23,6 +23,7 @@ ROOT/behaviour.json, read at every request, may give a path another answer:
                                                ("closed") or for 60 s ("complete")
   {"/path": {"gzip": 1000}}                    that many zero bytes, gzip-encoded as they are sent,
                                                ended by closing the connection
+  {"/path": {"gzip": 1000, "window_bits": 15}} the same as "deflate" (15: zlib data, -15: bare)
 usage: update_server.py ROOT [CERTIFICATE KEY]
 """
 import http.server
@@ -96,8 +97,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             return
         raise ConnectionResetError
 
-    def send_gzip_zeros(self, size):
-        packer = zlib.compressobj(9, zlib.DEFLATED, 31)
+    def send_packed_zeros(self, size, bits):
+        packer = zlib.compressobj(9, zlib.DEFLATED, bits)
         zeros = bytes(1 << 20)
         while size > 0:
             packed = packer.compress(zeros[: min(size, len(zeros))])
@@ -121,10 +122,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.header_flood(rule["header_flood"])
         if "gzip" in rule:
             self.send_response(200)
-            self.send_header("Content-Encoding", "gzip")
+            bits = rule.get("window_bits", 31)
+            self.send_header("Content-Encoding", "gzip" if bits == 31 else "deflate")
             self.send_header("Connection", "close")
             self.end_headers()
-            self.send_gzip_zeros(rule["gzip"])
+            self.send_packed_zeros(rule["gzip"], bits)
             return
         if "status" in rule and not rule.get("body"):
             self.send_error(rule["status"])

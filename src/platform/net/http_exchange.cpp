@@ -266,16 +266,17 @@ std::int64_t HttpExchange::ReadRaw(char* into, std::int64_t room) {
         case Framing::Length: {
             const std::int64_t got = std::max<qint64>(0, socket_->read(into, std::min(room, left_)));
             left_ -= got;
+            // Once the connection is gone no event comes any more: its end is seen here or never.
             if (left_ == 0) {
                 rawDone_ = true;
-            } else if (got == 0 && ConnectionGone()) {
+            } else if (ConnectionGone()) {
                 Fail("the answer stopped short");
             }
             return got;
         }
         case Framing::UntilClose: {
             const std::int64_t got = std::max<qint64>(0, socket_->read(into, room));
-            if (got == 0 && ConnectionGone()) rawDone_ = true;
+            if (ConnectionGone()) rawDone_ = true;
             return got;
         }
         case Framing::Chunked:

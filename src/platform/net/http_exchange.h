@@ -3,6 +3,9 @@
 // One GET and its answer over a connection of its own, read in bounded pieces: the headers up to
 // a limit, the body only as fast as the reader takes it. Whatever a server sends, no more than a
 // few buffers are ever held, and Close releases the connection at once.
+// Qt's network access manager is not used for this: it takes headers without any bound on a
+// thread of its own, where an aborted request goes on reading them, and its decoding of a
+// compressed answer stalls once the answer expands far beyond what was received.
 
 #include <QByteArray>
 #include <QNetworkProxy>

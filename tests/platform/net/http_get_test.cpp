@@ -154,11 +154,14 @@ TEST_F(HttpGetTest, CompressedAnswersCountAsDecoded) {
     UpdateServer server;
     constexpr long long kLimit = 64 << 10;
     server.SetBehaviour(R"({"/small": {"gzip": 1000}, "/at-limit": {"gzip": 65536}, "/over": {"gzip": 204800},
-                           "/bomb": {"gzip": 1073741824}})");
+                           "/bomb": {"gzip": 1073741824}, "/deflate": {"gzip": 1000, "window_bits": 15},
+                           "/bare-deflate": {"gzip": 1000, "window_bits": -15},
+                           "/deflate-bomb": {"gzip": 1073741824, "window_bits": 15}})");
     const struct {
         std::string path;
         long long decoded;  // what the server compressed, 0 for an answer over the limit
-    } cases[] = {{"/small", 1000}, {"/at-limit", kLimit}, {"/over", 0}, {"/bomb", 0}};
+    } cases[] = {{"/small", 1000},    {"/at-limit", kLimit},    {"/over", 0},           {"/bomb", 0},
+                 {"/deflate", 1000}, {"/bare-deflate", 1000}, {"/deflate-bomb", 0}};
     for (const auto& c : cases) {
         THttpGet download;
         download.MostBytes = kLimit;
