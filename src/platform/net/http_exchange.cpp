@@ -114,6 +114,7 @@ void HttpExchange::Arrived() {
 }
 
 void HttpExchange::Disconnected() {
+    if (stage_ == Stage::Head) ReadHead();  // what came last may be waiting still
     if (Ended()) return;
     if (stage_ == Stage::Body) return events_.changed();  // the reader takes what is left
     Fail(statusRead_ ? "the answer stopped short" : "the server gave no answer");
