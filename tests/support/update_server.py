@@ -15,6 +15,7 @@ ROOT/behaviour.json, read at every request, may give a path another answer:
   {"/path": {"size": 1000}}                    that many bytes, with their length
   {"/path": {"size": 1000, "no_length": true}} that many bytes, ended by closing the connection
   {"/path": {"endless": true}}                 a chunked answer that never ends
+  {"/path": {"chunked": 1000, "chunk": 10}}    that many bytes in chunks of that size
   {"/path": {"trickle": 0.1}}                  one byte every 0.1 s, of a million promised
   {"/path": {"header_flood": "lines"}}         a status line, then header lines without end
   {"/path": {"header_flood": "value"}}         a status line, then one header value without end
@@ -146,6 +147,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 self.send_header("Content-Length", str(rule["size"]))
             self.end_headers()
             self.send_filler(rule["size"])
+            return
+        if "chunked" in rule:
+            self.protocol_version = "HTTP/1.1"
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            size, chunk = rule["chunked"], rule["chunk"]
+            whole, rest = divmod(size, chunk)
+            framed = (b"%x\r\n" % chunk + FILLER[:chunk] + b"\r\n") * whole
+            if rest:
+                framed += b"%x\r\n" % rest + FILLER[:rest] + b"\r\n"
+            self.wfile.write(framed + b"0\r\n\r\n")
+            self.sent += size
+            self.close_connection = True
             return
         if rule.get("endless"):
             self.protocol_version = "HTTP/1.1"

@@ -133,19 +133,30 @@ void HttpExchange::Fail(std::string why) {
     if (!reading_) events_.changed();
 }
 
-// Takes whole lines while they come; a line that cannot end within the limit fails at once, so
-// that the connection's buffer never has to hold more than the limit.
+// Takes whole lines while they come; a line that cannot end within the limit fails at once.
 void HttpExchange::ReadHead() {
+    QByteArray line;
     while (stage_ == Stage::Head) {
-        if (!socket_->canReadLine()) {
-            if (headerBytes_ + socket_->bytesAvailable() >= kMostHeaderBytes) Fail(HeadersTooLarge());
-            return;
-        }
-        const QByteArray line = socket_->readLine();
+        const bool whole = ReadLine(line);
+        // A line still open has at least its end to come.
+        if (headerBytes_ + line.size() + (whole ? 0 : 1) > kMostHeaderBytes) return Fail(HeadersTooLarge());
+        if (!whole) return;
         headerBytes_ += line.size();
-        if (headerBytes_ > kMostHeaderBytes) return Fail(HeadersTooLarge());
         TakeHeaderLine(WithoutLineEnd(line));
     }
+}
+
+// A line is taken out of the connection's buffer even while it is not whole: the buffer stops
+// the reading from the network once full, and only an empty one is filled again.
+bool HttpExchange::ReadLine(QByteArray& line) {
+    if (socket_->canReadLine()) {
+        line = partLine_ + socket_->readLine();
+        partLine_.clear();
+        return true;
+    }
+    partLine_ += socket_->readAll();
+    line = partLine_;
+    return false;
 }
 
 void HttpExchange::TakeHeaderLine(const QByteArray& line) {
@@ -330,16 +341,15 @@ std::int64_t HttpExchange::ReadChunked(char* into, std::int64_t room) {
 }
 
 bool HttpExchange::ReadChunkLine(QByteArray& line) {
-    if (socket_->canReadLine()) {
-        line = WithoutLineEnd(socket_->readLine());
-        if (line.size() < kLongestChunkLine) return true;
+    const bool whole = ReadLine(line);
+    if (line.size() >= kLongestChunkLine) {
         Fail("the server's answer has a damaged chunk");
         return false;
     }
-    if (socket_->bytesAvailable() >= kLongestChunkLine) {
-        Fail("the server's answer has a damaged chunk");
-    } else if (ConnectionGone()) {
-        Fail("the answer stopped short");
+    if (!whole) {
+        if (ConnectionGone()) Fail("the answer stopped short");
+        return false;
     }
-    return false;
+    line = WithoutLineEnd(line);
+    return true;
 }

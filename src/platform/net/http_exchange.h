@@ -71,6 +71,7 @@ private:
     void Errored();
     void Fail(std::string why);
     void ReadHead();
+    bool ReadLine(QByteArray& line);
     void TakeHeaderLine(const QByteArray& line);
     void BeginBody();
     std::int64_t Decode(char* into, std::int64_t room);
@@ -86,6 +87,7 @@ private:
     Stage stage_ = Stage::Connecting;
     std::string problem_;
     std::int64_t headerBytes_ = 0;
+    QByteArray partLine_;  // the start of a line whose end has not come yet
     bool statusRead_ = false;
     int status_ = 0;
     QString reason_;

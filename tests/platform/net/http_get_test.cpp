@@ -89,7 +89,9 @@ TEST_F(HttpGetTest, AnswersOverTheLimitAreCutOffThere) {
                            "/endless": {"endless": true},
                            "/one-over": {"size": )" + std::to_string(kLimit + 1) + R"(, "no_length": true},
                            "/at-limit": {"size": )" + std::to_string(kLimit) + R"(},
-                           "/at-limit-no-length": {"size": )" + std::to_string(kLimit) + R"(, "no_length": true}})");
+                           "/at-limit-no-length": {"size": )" + std::to_string(kLimit) + R"(, "no_length": true},
+                           "/at-limit-chunked": {"chunked": )" + std::to_string(kLimit) + R"(, "chunk": 10},
+                           "/one-over-chunked": {"chunked": )" + std::to_string(kLimit + 1) + R"(, "chunk": 10}})");
     const struct {
         std::string path;
         bool counts;
@@ -101,6 +103,9 @@ TEST_F(HttpGetTest, AnswersOverTheLimitAreCutOffThere) {
         {"/one-over", false, kLimit},
         {"/at-limit", true, kLimit},
         {"/at-limit-no-length", true, kLimit},
+        // Small chunks: the connection's buffer often ends within a chunk's framing.
+        {"/at-limit-chunked", true, kLimit},
+        {"/one-over-chunked", false, kLimit},
     };
     for (const auto& c : cases) {
         THttpGet download;
@@ -116,7 +121,8 @@ TEST_F(HttpGetTest, AnswersOverTheLimitAreCutOffThere) {
         EXPECT_NE(message.find("too large"), std::string::npos) << c.path << ": " << message;
         EXPECT_EQ(ReadTextFile(target), "old copy") << c.path;
         EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"}) << c.path;
-        if (c.path == "/one-over") continue;  // may have been sent whole before the close
+        // These may have been sent whole before the close.
+        if (c.path == "/one-over" || c.path == "/one-over-chunked") continue;
         // The server finds the connection closed: nothing goes on reading.
         ASSERT_TRUE(WaitUntil([&] { return !EndOf(server, c.path).first.empty(); }, 20000)) << c.path;
         const auto [end, sent] = EndOf(server, c.path);
@@ -182,6 +188,17 @@ TEST_F(HttpGetTest, CompressedAnswersCountAsDecoded) {
     // Compressing a gibibyte takes the server seconds: the close comes long before its end.
     ASSERT_TRUE(WaitUntil([&] { return !EndOf(server, "/bomb").first.empty(); }, 20000));
     EXPECT_EQ(EndOf(server, "/bomb").first, "closed");
+}
+
+// A long chunked answer is read on to the limit, also where the connection's buffer fills up in
+// the middle of a chunk's framing.
+TEST_F(HttpGetTest, ALongChunkedAnswerIsReadToTheLimit) {
+    UpdateServer server;
+    server.SetBehaviour(R"({"/endless": {"endless": true}})");
+    const std::string message = Fetch(server.Address() + "/endless");
+    EXPECT_NE(message.find("the answer is too large: more than 256 MiB"), std::string::npos) << message;
+    EXPECT_GT(get.Received(), 255LL << 20);
+    EXPECT_LE(get.Received(), 256LL << 20);
 }
 
 // A disk that takes no more ends the download with the reason, and leaves nothing behind.
