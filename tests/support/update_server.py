@@ -30,10 +30,10 @@ usage: update_server.py ROOT [CERTIFICATE KEY]
 import http.server
 import json
 import os
-import zlib
 import ssl
 import sys
 import time
+import zlib
 
 root = sys.argv[1]
 FILLER = b"x" * 65536
