@@ -4,10 +4,7 @@
 #include <QEventLoop>
 #include <QFutureWatcher>
 #include <QHostAddress>
-#include <QNetworkAccessManager>
 #include <QNetworkProxy>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTimer>
 #include <QUrl>
@@ -24,14 +21,14 @@
 
 #include "platform/framework/exceptions.h"
 #include "platform/framework/save_file.h"
+#include "platform/net/http_exchange.h"
 #include "platform/text/format.h"
 #include "platform/text/utf8.h"
 
 namespace {
 
 constexpr int kMostRedirects = 5;
-// What the connection holds for us at a time: an answer is taken in pieces of this size and
-// written out, so that neither the connection nor we ever hold it whole.
+// An answer is taken in pieces of this size and written out, so that we never hold it whole.
 constexpr qint64 kReadBuffer = qint64{64} << 10;
 
 QList<QSslCertificate>& ExtraTrusted() {
@@ -92,30 +89,31 @@ QSslConfiguration TlsConfiguration() {
     return tls;
 }
 
-QNetworkRequest RequestFor(const QUrl& url, const QSslConfiguration& tls) {
-    QNetworkRequest request(url);
-    request.setRawHeader("Accept", "*/*");
-    request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("UtilMind HTTPGet"));
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    if (url.scheme() == QLatin1String("https")) request.setSslConfiguration(tls);
-    return request;
+// This computer's own server is never reached through a proxy; others take the system's, one
+// that can carry the encrypted connection through.
+QNetworkProxy ProxyFor(const QUrl& url) {
+    if (IsLoopbackHost(url)) return QNetworkProxy::NoProxy;
+    QNetworkProxyFactory::setUseSystemConfiguration(true);
+    for (const QNetworkProxy& proxy : QNetworkProxyFactory::proxyForQuery(QNetworkProxyQuery(url))) {
+        if (proxy.type() == QNetworkProxy::NoProxy || proxy.capabilities().testFlag(QNetworkProxy::TunnelingCapability)) {
+            return proxy;
+        }
+    }
+    return QNetworkProxy::NoProxy;
 }
 
 // Why the finished answer does not count, or empty when it is a whole 2xx answer.
-std::string ProblemWith(QNetworkReply& reply, qint64 received) {
-    const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
+std::string ProblemWith(const HttpExchange& answer) {
+    const int status = answer.Status();
     // Anything but a 2xx is no answer, a redirect that is not followed included ("300 Multiple
     // Choices", or one that names no place), whatever its body.
-    if (status.isValid() && (status.toInt() < 200 || status.toInt() > 299)) {
-        const QString reason = reply.attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString().trimmed();
-        if (reason.isEmpty()) return Format("the server answered %d", {status.toInt()});
-        return Format("the server answered %d %s", {status.toInt(), Shown(reason)});
+    if (status != 0 && (status < 200 || status > 299)) {
+        const QString reason = answer.Reason().trimmed();
+        if (reason.isEmpty()) return Format("the server answered %d", {status});
+        return Format("the server answered %d %s", {status, Shown(reason)});
     }
-    if (reply.error() != QNetworkReply::NoError) return Shown(reply.errorString());
-    if (!status.isValid()) return "the server gave no answer";
-    const QVariant length = reply.header(QNetworkRequest::ContentLengthHeader);
-    if (length.isValid() && length.toLongLong() != received) return "the answer stopped short";
+    if (!answer.Problem().empty()) return Shown(QString::fromStdString(answer.Problem()));
+    if (status == 0) return "the server gave no answer";
     return {};
 }
 
@@ -273,41 +271,32 @@ void THttpGet::Get() {
     sha256_.clear();
     received_ = 0;
     struct Running {
-        explicit Running(bool& flag) : flag_(flag) { flag_ = true; }
-        ~Running() { flag_ = false; }
+        Running(bool& flag, std::function<void()>& abort) : flag_(flag), abort_(abort) { flag_ = true; }
+        ~Running() {
+            flag_ = false;
+            abort_ = nullptr;
+        }
         bool& flag_;
-    } running(running_);
+        std::function<void()>& abort_;
+    } running(running_, abort_);
     aborted_ = false;
     std::optional<TSaveFileStream> file(std::in_place, FileName);
 
-    QNetworkAccessManager manager;
-    // This computer's own server is never reached through a proxy; others take the system's.
-    if (IsLoopbackHost(url)) {
-        manager.setProxy(QNetworkProxy::NoProxy);
-    } else {
-        QNetworkProxyFactory::setUseSystemConfiguration(true);
-    }
-    // Redirects are followed here, one request each, the redirect's answer dropped at once: when the
-    // server closes each connection, the network layer's own following loses the answer after two
-    // of them (user-verified policy) or sends a hop twice (the safer-only policy), and it reads a
-    // redirect's whole body before it follows.
-    manager.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    manager.setAutoDeleteReplies(false);
-
-    QNetworkReply* reply = nullptr;  // of the request under way
-    std::unique_ptr<QNetworkReply> finished;
+    // Redirects are followed here, one request and one connection each, the redirect's answer
+    // dropped at once, its body unread.
+    std::unique_ptr<HttpExchange> exchange;  // of the request under way
     std::string refusal;
     // Moves what has come to the writer, a few pieces at a time so that the window goes on; the
     // rest after a turn of the event loop, or once the writer has a buffer free again.
     std::function<void()> take;
-    // Ends the wait for the answer once it has finished and all of it has been taken.
+    // Ends the wait for the answer once it is over and all of it has been taken.
     std::function<void()> checkDone;
     // Ends the answer at once, closing its connection: nothing more of it is read.
     const auto stop = [&](std::string why) {
         if (refusal.empty()) refusal = std::move(why);
-        if (reply == nullptr) return;
-        reply->abort();
-        checkDone();  // an answer that had finished already says nothing more
+        if (exchange == nullptr) return;
+        exchange->Close();
+        checkDone();
     };
     QTimer silence, deadline;
     silence.setSingleShot(true);
@@ -318,26 +307,31 @@ void THttpGet::Get() {
     QUrl next;  // where the answer under way sends us on to
     bool done = false;
     checkDone = [&] {
-        if (reply == nullptr || done || !reply->isFinished()) return;
-        if (refusal.empty() && !aborted_ && next.isEmpty() && reply->isOpen() && reply->bytesAvailable() > 0) {
-            return take();
-        }
+        if (exchange == nullptr || done) return;
+        if (refusal.empty() && !aborted_ && next.isEmpty() && !exchange->Ended()) return;
         done = true;
         loop.quit();
     };
+    abort_ = [&] {
+        if (exchange == nullptr) return;
+        exchange->Close();
+        checkDone();
+    };
     QObject context;  // of the calls queued to take; gone, with them, before what take uses
     PieceWriter writer(*file, context, [&] {
-        if (reply == nullptr || done) return;
+        if (exchange == nullptr || done) return;
         heard();
         take();
     });
     take = [&] {
-        if (reply == nullptr || done) return;
+        if (exchange == nullptr || done) return;
         if (const std::string failure = writer.Failure(); !failure.empty()) return stop(failure);
-        for (int pieces = 0; refusal.empty() && pieces < 4 && reply->bytesAvailable() > 0; ++pieces) {
+        bool more = true;  // the last piece filled its buffer: more may wait
+        for (int pieces = 0; refusal.empty() && more && pieces < 4 && !exchange->Ended(); ++pieces) {
             PieceWriter::Piece piece{writer.Buffer()};
             if (piece.bytes == nullptr) return;
-            piece.size = std::max<qint64>(0, reply->read(piece.bytes.get(), kReadBuffer));
+            piece.size = exchange->Read(piece.bytes.get(), kReadBuffer);
+            more = piece.size == kReadBuffer;
             if (received_ + piece.size > MostBytes) {
                 writer.Add({std::move(piece.bytes), 0});
                 return stop(TooLarge(MostBytes));
@@ -345,11 +339,21 @@ void THttpGet::Get() {
             received_ += piece.size;
             writer.Add(std::move(piece));
         }
-        if (refusal.empty() && reply->bytesAvailable() > 0) {
+        if (refusal.empty() && more && !exchange->Ended()) {
             QMetaObject::invokeMethod(&context, take, Qt::QueuedConnection);
         } else {
             checkDone();
         }
+    };
+    const auto headIn = [&] {
+        const QByteArray location = exchange->Header("location");
+        if (IsFollowed(exchange->Status()) && !location.isEmpty()) {
+            next = exchange->Url().resolved(QUrl::fromEncoded(location));
+            if (!next.isValid()) next = QUrl(QString::fromLatin1(location));
+            exchange->Close();  // its body is not wanted
+            return checkDone();
+        }
+        if (exchange->Length() && *exchange->Length() > MostBytes) stop(TooLarge(MostBytes));
     };
 
     QObject::connect(&silence, &QTimer::timeout, [&] { stop(Format("no answer for %s", {Duration(SilenceMs)})); });
@@ -370,33 +374,19 @@ void THttpGet::Get() {
         if (aborted_ || !refusal.empty()) break;
         next.clear();
         done = false;
-        reply = manager.get(RequestFor(place, tls.value_or(QSslConfiguration())));
-        reply->setReadBufferSize(kReadBuffer);
-        finished.reset(reply);
-        reply_ = reply;
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
-            heard();
-            const QByteArray location = reply->rawHeader("Location");
-            if (IsFollowed(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()) && !location.isEmpty()) {
-                next = reply->url().resolved(QUrl::fromEncoded(location));
-                if (!next.isValid()) next = QUrl(QString::fromLatin1(location));
-                reply->abort();  // its body is not wanted
-                return;
-            }
-            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-            if (length.isValid() && length.toLongLong() > MostBytes) stop(TooLarge(MostBytes));
-        });
-        QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
-            heard();
-            if (next.isEmpty()) take();
-        });
-        QObject::connect(reply, &QNetworkReply::finished, reply, checkDone);
+        exchange.reset();
+        exchange = std::make_unique<HttpExchange>(place, tls.value_or(QSslConfiguration()), ProxyFor(place),
+                                                  HttpExchange::Events{heard, headIn, [&] {
+                                                                           if (next.isEmpty()) return take();
+                                                                           checkDone();
+                                                                       }});
+        exchange->Start();
         checkDone();
         // The user may go on working meanwhile; a program that ends leaves this loop early.
         if (!done) loop.exec();
         if (!done) {
             ending = true;
-            reply->abort();
+            exchange->Close();
             break;
         }
         if (aborted_ || !refusal.empty() || next.isEmpty()) break;
@@ -413,10 +403,11 @@ void THttpGet::Get() {
     silence.stop();
     deadline.stop();
     std::string problem = refusal;
-    if (problem.empty() && !ending && !aborted_) problem = ProblemWith(*reply, received_);
-    reply_ = nullptr;
-    reply = nullptr;
-    finished.reset();
+    if (problem.empty() && !ending && !aborted_) problem = ProblemWith(*exchange);
+    abort_ = nullptr;
+    // Whatever ended the answer, its connection goes now.
+    if (exchange != nullptr) exchange->Close();
+    exchange.reset();
     // The disk's part goes aside: flushing a large file, or removing one, takes a while.
     const auto giveUp = [&] { RunAside([&] { writer.Stop(); file.reset(); }); };
     if (ending || aborted_) {
@@ -444,5 +435,5 @@ void THttpGet::Get() {
 void THttpGet::Abort() {
     if (!running_) return;
     aborted_ = true;
-    if (reply_ != nullptr) reply_->abort();
+    if (abort_) abort_();
 }

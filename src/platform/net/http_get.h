@@ -9,9 +9,9 @@
 
 #include <QList>
 #include <cstdint>
+#include <functional>
 #include <string>
 
-class QNetworkReply;
 class QSslCertificate;
 
 class THttpGet {
@@ -40,7 +40,7 @@ public:
     std::int64_t Received() const { return received_; }
 
 private:
-    QNetworkReply* reply_ = nullptr;  // while the answer comes in
+    std::function<void()> abort_;  // while the answer comes in
     bool running_ = false;
     bool aborted_ = false;
     std::string sha256_;
