@@ -13,7 +13,9 @@
 #include <optional>
 
 #include "platform/explorer/explorer_pane.h"
+#include "platform/explorer/file_operation_runner.h"
 #include "platform/explorer/pane_file_actions.h"
+#include "platform/framework/message_box.h"
 #include "platform/shell/file_clipboard.h"
 #include "platform/text/percent.h"
 #include "support/foreign_clipboard_owner.h"
@@ -50,7 +52,19 @@ protected:
         const bool listed = WaitUntil([&] { return finished > 0 && pane->ItemForPath(shown / "sub"); });
         pane->OnEnumFinished = own;
         ASSERT_TRUE(listed);
+        SetMessageBoxResponder([this](const MessageBoxRequest& request) {
+            messages.push_back(request.text);
+            return mrOk;
+        });
     }
+
+    void TearDown() override {
+        SetMessageBoxResponder(nullptr);
+        EXPECT_EQ(messages, std::vector<std::string>{});
+    }
+
+    // A paste has ended once its operation has handled its end.
+    static bool PasteEnded() { return form->findChildren<TFileOperation*>().empty(); }
 
     // The owner takes the clipboard, and the window hears of it, as it has long before a person's
     // next click.
@@ -96,6 +110,7 @@ protected:
 
     TempFolder shown, source;
     TVirtualExplorerEasyListview* pane = nullptr;
+    std::vector<std::string> messages;
     ForeignClipboardOwner owner;
 };
 
@@ -116,7 +131,8 @@ TEST_F(ForeignClipboard, AnOwnerThatNeverAnswersIsNeverAskedByTheWindow) {
     ASSERT_TRUE(WaitUntil([] { return !ClipboardFilesNow().paths.empty(); }));
     EXPECT_TRUE(PasteEnabledAfterRightClick(true));
     EXPECT_TRUE(PasteEnabledAfterRightClick(false, true));
-    EXPECT_TRUE(WaitUntil([&] { return Exists(shown / "pasted.txt"); }));
+    EXPECT_TRUE(WaitUntil([&] { return Exists(shown / "pasted.txt") && PasteEnded(); }));
+    EXPECT_EQ(ReadTextFile(shown / "pasted.txt"), "x");
     EXPECT_TRUE(Exists(source / "pasted.txt"));
     EXPECT_EQ(owner.RequestsFrom(WindowConnection()), 0);
 }
@@ -146,7 +162,8 @@ TEST_F(ForeignClipboard, FilesCopiedOrCutByAnotherProgramArePasted) {
         EXPECT_EQ(ClipboardFilesNow().paths, std::vector<std::string>{source / "pasted.txt"});
         EXPECT_EQ(ClipboardFilesNow().cut, c.cut);
         pane->FileActions().PasteInto(into.Path());
-        EXPECT_TRUE(WaitUntil([&] { return Exists(into / "pasted.txt"); }));
+        ASSERT_TRUE(WaitUntil([&] { return Exists(into / "pasted.txt") && PasteEnded(); }));
+        EXPECT_EQ(ReadTextFile(into / "pasted.txt"), c.name);
         EXPECT_EQ(Exists(source / "pasted.txt"), !c.cut);
     }
     EXPECT_EQ(owner.RequestsFrom(WindowConnection()), 0);
