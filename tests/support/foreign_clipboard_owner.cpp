@@ -49,12 +49,14 @@ xcb_atom_t ForeignClipboardOwner::Atom(const std::string& name) const {
     return reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
+void ForeignClipboardOwner::SetFormats(Formats formats) {
+    const std::lock_guard lock(mutex_);
+    formats_ = std::move(formats);
+    transfers_.clear();
+}
+
 void ForeignClipboardOwner::Take(Formats formats) {
-    {
-        const std::lock_guard lock(mutex_);
-        formats_ = std::move(formats);
-        transfers_.clear();
-    }
+    SetFormats(std::move(formats));
     xcb_set_selection_owner(connection_, window_, clipboard_, XCB_CURRENT_TIME);
     // A round trip: the clipboard is ours once this returns.
     Owned<xcb_get_selection_owner_reply_t>(

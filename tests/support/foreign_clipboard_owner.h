@@ -25,6 +25,8 @@ public:
 
     // Takes the clipboard anew, as a copy in that program does.
     void Take(Formats formats);
+    // Answers from now on with these (none: stops answering), keeping the clipboard.
+    void SetFormats(Formats formats);
     // Answers larger than this go in parts (the INCR transfer).
     void SetLargestPart(std::size_t bytes) { largestPart_ = bytes; }
 

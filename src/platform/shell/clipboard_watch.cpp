@@ -29,18 +29,23 @@ public:
     ClipboardWatch(const ClipboardWatch&) = delete;
     ClipboardWatch& operator=(const ClipboardWatch&) = delete;
 
-    ClipboardFiles Files() const;
+    ClipboardFiles Files();
 
 private:
+    struct Reading {
+        ClipboardFiles files;
+        bool ownerSilent = false;
+    };
+
     ClipboardWatch(QClipboard* clipboard, int wakeFd, std::unique_ptr<X11SelectionReader> reader);
 
     void Changed();
-    void Publish(std::uint64_t generation, ClipboardFiles files);
+    void Publish(std::uint64_t generation, Reading reading);
     std::uint64_t PublishedGeneration() const;
 
     // On the worker thread.
     void Work();
-    std::optional<ClipboardFiles> ReadFiles();  // nothing when woken for something newer
+    std::optional<Reading> ReadFiles();  // nothing when woken for something newer
     void Wake() const;
     void TakeWakes() const;
     void WaitForWake() const;
@@ -53,7 +58,7 @@ private:
     std::atomic<bool> stopping_{false};
     mutable std::mutex mutex_;
     std::uint64_t published_ = 0;
-    ClipboardFiles files_;
+    Reading read_;
     std::thread worker_;
 };
 
@@ -85,9 +90,17 @@ ClipboardWatch::~ClipboardWatch() {
     close(wakeFd_);
 }
 
-ClipboardFiles ClipboardWatch::Files() const {
+// An owner that was busy when the clipboard changed hands may answer by now: asking about the
+// clipboard asks it again, in the background; the answer serves the next question.
+ClipboardFiles ClipboardWatch::Files() {
     const std::lock_guard lock(mutex_);
-    return published_ == wanted_.load() ? files_ : ClipboardFiles{};
+    if (published_ != wanted_.load()) return {};
+    if (read_.ownerSilent) {
+        read_.ownerSilent = false;
+        ++wanted_;
+        Wake();
+    }
+    return read_.files;
 }
 
 // The program's own data is read from the toolkit at once; reading it through the server would
@@ -98,11 +111,11 @@ void ClipboardWatch::Changed() {
     Wake();
 }
 
-void ClipboardWatch::Publish(std::uint64_t generation, ClipboardFiles files) {
+void ClipboardWatch::Publish(std::uint64_t generation, Reading reading) {
     const std::lock_guard lock(mutex_);
     if (generation <= published_) return;
     published_ = generation;
-    files_ = std::move(files);
+    read_ = std::move(reading);
 }
 
 std::uint64_t ClipboardWatch::PublishedGeneration() const {
@@ -119,21 +132,25 @@ void ClipboardWatch::Work() {
             WaitForWake();
             continue;
         }
-        if (std::optional<ClipboardFiles> files = ReadFiles()) Publish(generation, std::move(*files));
+        if (std::optional<Reading> reading = ReadFiles()) Publish(generation, std::move(*reading));
     }
 }
 
-std::optional<ClipboardFiles> ClipboardWatch::ReadFiles() {
+std::optional<ClipboardWatch::Reading> ClipboardWatch::ReadFiles() {
     using Outcome = X11SelectionReader::Outcome;
+    Reading reading;
     const X11SelectionReader::Offer offer = reader_->Offered(FileClipboardFormats());
     if (offer.outcome == Outcome::Woken) return std::nullopt;
+    reading.ownerSilent = offer.outcome == Outcome::Silent;
     ClipboardFormats formats;
     for (const std::string& target : offer.targets) {
         X11SelectionReader::Reply reply = reader_->Read(target);
         if (reply.outcome == Outcome::Woken) return std::nullopt;
+        reading.ownerSilent = reading.ownerSilent || reply.outcome == Outcome::Silent;
         if (reply.outcome == Outcome::Answered) formats.emplace(target, std::move(reply.data));
     }
-    return FilesFromFormats(formats);
+    reading.files = FilesFromFormats(formats);
+    return reading;
 }
 
 void ClipboardWatch::Wake() const {

@@ -14,6 +14,6 @@
 void WatchClipboard();
 
 // The files another program's clipboard held when it was last read: none while a reading is under
-// way or when the owner did not answer. Nothing when no watch runs; the clipboard itself must then
-// be asked.
+// way or when the owner did not answer (it is then asked again in the background, for the next
+// question). Nothing when no watch runs; the clipboard itself must then be asked.
 std::optional<ClipboardFiles> WatchedClipboardFiles();

@@ -16,6 +16,7 @@
 #include "platform/explorer/file_operation_runner.h"
 #include "platform/explorer/pane_file_actions.h"
 #include "platform/framework/message_box.h"
+#include "platform/shell/clipboard_watch.h"
 #include "platform/shell/file_clipboard.h"
 #include "platform/text/percent.h"
 #include "support/foreign_clipboard_owner.h"
@@ -37,6 +38,7 @@ class ForeignClipboard : public MainWindowSuite {
 protected:
     void SetUp() override {
         if (WindowConnection() == nullptr) GTEST_SKIP() << "needs an X server (QT_QPA_PLATFORM=xcb)";
+        WatchClipboard();  // as the program does at its start
         ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
         form->FocusBrowser(1, false, false);
         pane = form->Browser1;
@@ -134,6 +136,17 @@ TEST_F(ForeignClipboard, AnOwnerThatNeverAnswersIsNeverAskedByTheWindow) {
     EXPECT_TRUE(WaitUntil([&] { return Exists(shown / "pasted.txt") && PasteEnded(); }));
     EXPECT_EQ(ReadTextFile(shown / "pasted.txt"), "x");
     EXPECT_TRUE(Exists(source / "pasted.txt"));
+    EXPECT_EQ(owner.RequestsFrom(WindowConnection()), 0);
+}
+
+// An owner too busy to answer when it took the clipboard is given up on after a while, and asked
+// again, in the background, once the clipboard is asked about: a later menu finds its files.
+TEST_F(ForeignClipboard, AnOwnerThatAnswersLateIsAskedAgain) {
+    Take({});
+    ASSERT_TRUE(WaitUntil([&] { return owner.Requests() > 0; }));
+    owner.SetFormats({{"text/uri-list", Uri(source / "pasted.txt")}});
+    EXPECT_TRUE(WaitUntil([] { return !ClipboardFilesNow().paths.empty(); }, 30000));
+    EXPECT_TRUE(PasteEnabledAfterRightClick(false));
     EXPECT_EQ(owner.RequestsFrom(WindowConnection()), 0);
 }
 
