@@ -24,8 +24,8 @@ struct ClipboardFiles {
 // out; no local file at all gives an empty result.
 ClipboardFiles FilesFromMimeData(const QMimeData* data);
 
-// The same from the data of each format, as another program gives it; the formats that name files
-// are these.
+// The same from the data of each format as another program gives it, by format name; only the
+// formats of FileClipboardFormats are looked at.
 using ClipboardFormats = std::map<std::string, QByteArray>;
 ClipboardFiles FilesFromFormats(const ClipboardFormats& formats);
 const std::vector<std::string>& FileClipboardFormats();
