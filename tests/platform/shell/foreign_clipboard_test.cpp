@@ -125,6 +125,8 @@ TEST_F(ForeignClipboard, AnOwnerThatNeverAnswersIsNeverAskedByTheWindow) {
     EXPECT_FALSE(PasteEnabledAfterRightClick(false));
     pane->setFocus();
     QTest::keyClick(pane, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(PasteEnded());
+    EXPECT_FALSE(Exists(shown / "pasted.txt"));
     EXPECT_EQ(owner.RequestsFrom(WindowConnection()), 0);
     // The clipboard was asked all the same, off the window's thread.
     EXPECT_TRUE(WaitUntil([&] { return owner.Requests() > 0; }));
