@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/shell/clipboard_watch.h"
 #include "platform/text/ascii.h"
 #include "platform/text/percent.h"
 #include "platform/text/split.h"
@@ -62,10 +63,10 @@ struct GnomeList {
 };
 
 // "copy" or "cut" on the first line, then one URI per line.
-std::optional<GnomeList> ReadGnomeList(const QMimeData& data) {
-    if (!data.hasFormat(kGnomeFilesFormat)) return std::nullopt;
-    const QByteArray bytes = data.data(kGnomeFilesFormat);
-    std::string_view text = ViewOf(bytes);
+std::optional<GnomeList> ReadGnomeList(const ClipboardFormats& formats) {
+    const auto held = formats.find(kGnomeFilesFormat);
+    if (held == formats.end()) return std::nullopt;
+    std::string_view text = ViewOf(held->second);
     const auto end = text.find('\n');
     const std::string_view action = Trimmed(text.substr(0, end));
     if (action != "cut" && action != "copy") return std::nullopt;
@@ -75,14 +76,15 @@ std::optional<GnomeList> ReadGnomeList(const QMimeData& data) {
     return list;
 }
 
-bool KdeCutMarked(const QMimeData& data) {
-    if (!data.hasFormat(kKdeCutFormat)) return false;
-    const QByteArray bytes = data.data(kKdeCutFormat);
-    return Trimmed(ViewOf(bytes)).starts_with('1');
+bool KdeCutMarked(const ClipboardFormats& formats) {
+    const auto held = formats.find(kKdeCutFormat);
+    return held != formats.end() && Trimmed(ViewOf(held->second)).starts_with('1');
 }
 
 QClipboard* Clipboard() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return nullptr;
+    WatchClipboard();
+    return QGuiApplication::clipboard();
 }
 
 }  // namespace
@@ -106,22 +108,42 @@ QMimeData* MakeFilesMimeData(const std::vector<std::string>& paths, bool cut) {
     return data;
 }
 
-ClipboardFiles FilesFromMimeData(const QMimeData* data) {
-    if (data == nullptr) return {};
+const std::vector<std::string>& FileClipboardFormats() {
+    static const std::vector<std::string> formats{kGnomeFilesFormat, kUriListFormat, kKdeCutFormat};
+    return formats;
+}
+
+ClipboardFiles FilesFromFormats(const ClipboardFormats& formats) {
     ClipboardFiles files;
-    const std::optional<GnomeList> gnome = ReadGnomeList(*data);
+    const std::optional<GnomeList> gnome = ReadGnomeList(formats);
     if (gnome) files.paths = gnome->paths;
-    if (files.paths.empty() && data->hasFormat(kUriListFormat)) {
-        files.paths = LocalPathsOfLines(ViewOf(data->data(kUriListFormat)));
+    if (const auto uriList = formats.find(kUriListFormat); files.paths.empty() && uriList != formats.end()) {
+        files.paths = LocalPathsOfLines(ViewOf(uriList->second));
     }
     if (files.paths.empty()) return {};
-    files.cut = gnome ? gnome->cut : KdeCutMarked(*data);
+    files.cut = gnome ? gnome->cut : KdeCutMarked(formats);
     return files;
 }
 
+ClipboardFiles FilesFromMimeData(const QMimeData* data) {
+    if (data == nullptr) return {};
+    ClipboardFormats formats;
+    for (const std::string& format : FileClipboardFormats()) {
+        const QString name = QString::fromStdString(format);
+        if (data->hasFormat(name)) formats.emplace(format, data->data(name));
+    }
+    return FilesFromFormats(formats);
+}
+
+// Another program's clipboard is read as it changes, off the main thread: asking it here could
+// keep the window waiting for as long as that program takes to answer, or forever.
 ClipboardFiles ClipboardFilesNow() {
     QClipboard* clipboard = Clipboard();
-    return clipboard ? FilesFromMimeData(clipboard->mimeData(QClipboard::Clipboard)) : ClipboardFiles{};
+    if (clipboard == nullptr) return {};
+    if (!clipboard->ownsClipboard()) {
+        if (std::optional<ClipboardFiles> watched = WatchedClipboardFiles()) return *watched;
+    }
+    return FilesFromMimeData(clipboard->mimeData(QClipboard::Clipboard));
 }
 
 bool ClipboardHasFiles() { return !ClipboardFilesNow().paths.empty(); }

@@ -4,6 +4,8 @@
 // a `text/uri-list`, the GNOME "copy"/"cut" list, the KDE cut marker and plain text. Paths are
 // byte strings; a name that is not valid UTF-8 travels percent-encoded byte for byte.
 
+#include <QByteArray>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,14 @@ struct ClipboardFiles {
 // out; no local file at all gives an empty result.
 ClipboardFiles FilesFromMimeData(const QMimeData* data);
 
-// What the clipboard holds now.
+// The same from the data of each format as another program gives it, by format name; only the
+// formats of FileClipboardFormats are looked at.
+using ClipboardFormats = std::map<std::string, QByteArray>;
+ClipboardFiles FilesFromFormats(const ClipboardFormats& formats);
+const std::vector<std::string>& FileClipboardFormats();
+
+// What the clipboard holds now, without waiting on another program that holds it (see
+// clipboard_watch.h): while what it offers is still being read, no files.
 ClipboardFiles ClipboardFilesNow();
 bool ClipboardHasFiles();
 
