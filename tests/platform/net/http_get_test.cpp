@@ -54,6 +54,20 @@ protected:
         return {};
     }
 
+    // As a full disk would: writes beyond 1 MiB fail (with EFBIG rather than the signal).
+    std::string FetchWhileFilesStopAt1MiB(const std::string& url) {
+        struct rlimit previous {};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = previous;
+        small.rlim_cur = 1 << 20;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        const std::string message = Fetch(url);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        std::signal(SIGXFSZ, previousHandler);
+        return message;
+    }
+
     // Every file in the folder: no temporary file may stay behind.
     std::vector<std::string> FolderContent() const {
         std::vector<std::string> names;
@@ -205,15 +219,7 @@ TEST_F(HttpGetTest, ALongChunkedAnswerIsReadToTheLimit) {
 TEST_F(HttpGetTest, AFileThatCannotBeWrittenFailsTheDownload) {
     UpdateServer server;
     server.SetBehaviour(R"({"/big": {"size": 4194304}})");
-    struct rlimit previous {};
-    ::getrlimit(RLIMIT_FSIZE, &previous);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = previous;
-    small.rlim_cur = 1 << 20;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const std::string message = Fetch(server.Address() + "/big");
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    const std::string message = FetchWhileFilesStopAt1MiB(server.Address() + "/big");
     EXPECT_NE(message.find("Cannot create file"), std::string::npos) << message;
     EXPECT_EQ(ReadTextFile(target), "old copy");
     EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"});
@@ -224,15 +230,7 @@ TEST_F(HttpGetTest, AFailedWriteEndsTheDownloadAtOnce) {
     UpdateServer server;
     constexpr long long kBody = 256LL << 20;
     server.SetBehaviour(R"({"/huge": {"size": )" + std::to_string(kBody) + "}}");
-    struct rlimit previous {};
-    ::getrlimit(RLIMIT_FSIZE, &previous);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = previous;
-    small.rlim_cur = 1 << 20;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const std::string message = Fetch(server.Address() + "/huge");
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, previousHandler);
+    const std::string message = FetchWhileFilesStopAt1MiB(server.Address() + "/huge");
     EXPECT_NE(message.find("Cannot create file"), std::string::npos) << message;
     EXPECT_EQ(FolderContent(), std::vector<std::string>{"kivroFile2.upd"});
     EXPECT_LT(get.Received(), 64LL << 20);
