@@ -87,6 +87,12 @@ void Collect(std::vector<std::string>& problems, const std::function<void()>& st
     }
 }
 
+// One file's part of the exit save; a file the start-up told would be left as it is, and that still
+// cannot be replaced, is passed over without a second message.
+void CollectSave(std::vector<std::string>& problems, const std::string& fileName, const std::function<void()>& step) {
+    if (!ToldLeftAsItIs(fileName)) Collect(problems, step);
+}
+
 // Keeps the file before the exit save replaces it, and ends the last line with where; or with
 // why the save leaves it as it is.
 void KeepAndTell(std::vector<std::string>& lines, const std::string& fileName, std::string_view joint = {}) {
@@ -360,21 +366,27 @@ void TAppManager::SaveAll() {
     if (!HaveDataFolder()) return;  // running with defaults in memory
     TForm1& form = *Form1;
     std::vector<std::string> problems;
-    Collect(problems, [] { Settings->Save(SettingsFile); });
-    Collect(problems, [] { Prefs->Save(PrefsFile); });
-    Collect(problems, [&] { SaveToolbarPositionsToIni(form, ToolbarsFile, ""); });
-    Collect(problems, [&] { SaveHotkeys(HotkeysFile, form.Actions); });
+    CollectSave(problems, SettingsFile, [] { Settings->Save(SettingsFile); });
+    CollectSave(problems, PrefsFile, [] { Prefs->Save(PrefsFile); });
+    CollectSave(problems, ToolbarsFile, [&] { SaveToolbarPositionsToIni(form, ToolbarsFile, ""); });
+    CollectSave(problems, HotkeysFile, [&] { SaveHotkeys(HotkeysFile, form.Actions); });
     // An empty list leaves the file as it is: a history cleared by mistake comes back at the next
     // start.
     if (const std::vector<std::string> filters = ItemsOf(form.FilterBox); !filters.empty()) {
-        Collect(problems, [&] { SaveFilterHistory(FiltersFile, filters); });
+        CollectSave(problems, FiltersFile, [&] { SaveFilterHistory(FiltersFile, filters); });
     }
     form.Browser1->StoreFolderViewState();
     form.Browser2->StoreFolderViewState();
     for (int pane = 1; pane <= 2; ++pane) {
-        Collect(problems, [&] { Browsers[pane]->ViewStateStorage().SaveViewStates(StatesFile[pane], kViewStateVersion); });
+        CollectSave(problems, StatesFile[pane],
+                    [&] { Browsers[pane]->ViewStateStorage().SaveViewStates(StatesFile[pane], kViewStateVersion); });
     }
-    Collect(problems, [] { Form1->Launcher->SaveButtonsToFile(LauncherFile); });
+    CollectSave(problems, LauncherFile, [] { Form1->Launcher->SaveButtonsToFile(LauncherFile); });
+    // The files written only when the user changes them, and an empty filter history: one found
+    // damaged is set aside now, as its message said, rather than told again at every start.
+    for (const std::string& file : {LayoutsFile, FavoritesFile, FiltersFile}) {
+        CollectSave(problems, file, [&] { SetAsideWhenMarked(file); });
+    }
     const std::string message = problems.empty() ? std::string() : ProblemsMessage(problems);
     // A close saves twice (asked, then closing): the same failures are told once.
     if (!message.empty() && message != lastSaveProblems_) ShowMessage(message);

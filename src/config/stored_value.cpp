@@ -1,6 +1,7 @@
 #include "config/stored_value.h"
 
 #include <charconv>
+#include <set>
 
 #include "platform/framework/save_file.h"
 #include "platform/text/ascii.h"
@@ -96,14 +97,28 @@ std::string KeptFileNote(std::string_view keptName) {
     return " The file is kept as \"" + Shown(keptName) + "\" before it is replaced.";
 }
 
+namespace {
+
+std::set<std::string>& FilesToldLeftAsTheyAre() {
+    static std::set<std::string> files;
+    return files;
+}
+
+}  // namespace
+
 std::string UnusableFileNote(const std::string& fileName) {
     const std::string kept = KeepWhenReplaced(fileName);
     const std::string whyNot = WhyNotReplaced(fileName);
     if (!whyNot.empty()) {
+        FilesToldLeftAsTheyAre().insert(fileName);
         return " It is not replaced, since " + whyNot +
                ": it stays as it is, and what this session changes is not saved in it.";
     }
     return kept.empty() ? std::string() : KeptFileNote(kept);
+}
+
+bool ToldLeftAsItIs(const std::string& fileName) {
+    return FilesToldLeftAsTheyAre().contains(fileName) && !WhyNotReplaced(fileName).empty();
 }
 
 std::string ReplacedValuesMessage(const std::vector<std::string>& lines) {

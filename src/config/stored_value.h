@@ -32,6 +32,9 @@ std::string KeptFileNote(std::string_view keptName);
 // before it is replaced (and marked so), or left as it is, and why; empty when the save replaces
 // it and there is nothing to keep.
 std::string UnusableFileNote(const std::string& fileName);
+// Whether a note told that the save leaves this file as it is, and the save still could not
+// replace it: the exit save then passes it over rather than fail on what was already told.
+bool ToldLeftAsItIs(const std::string& fileName);
 
 // The one message shown after a load that replaced values; empty when there are no lines.
 std::string ReplacedValuesMessage(const std::vector<std::string>& lines);

@@ -28,6 +28,7 @@
 #include "app/app_manager.h"
 #include "app/command_line.h"
 #include "config/data_folder.h"
+#include "config/filter_history.h"
 #include "config/layout_store.h"
 #include "config/prefs_store.h"
 #include "config/settings_store.h"
@@ -254,19 +255,36 @@ TEST_F(DataRoundTrip, DamagedFilesAreToldOnceAndKeptBeforeTheyAreReplaced) {
     // The whole records of a damaged view states file still load, and are saved again.
     EXPECT_EQ(ReadTextFile(DataDir + "states1.dat.unreadable"), damages[5].bytes);
     EXPECT_NE(ReadTextFile(DataDir + "states1.dat").find("\n/a 3 -1 0 0 -1 0\n"), std::string::npos);
-    // An empty filter history is not written, so the damaged file stays as it was.
-    for (const char* kept : {"layouts.xml", "filters.dat"}) {
+    // Layouts are written only when the user changes them, and an empty filter history not at all:
+    // the damaged files are set aside under the name the message gave, and not told again.
+    for (const char* setAside : {"layouts.xml", "filters.dat"}) {
         const Damage& damage = *std::find_if(std::begin(damages), std::end(damages),
-                                             [&](const Damage& d) { return std::string(d.file) == kept; });
-        EXPECT_EQ(ReadTextFile(DataDir + kept), damage.bytes) << kept;
-        EXPECT_FALSE(Exists(DataDir + kept + ".unreadable")) << kept;
+                                             [&](const Damage& d) { return std::string(d.file) == setAside; });
+        EXPECT_EQ(ReadTextFile(DataDir + setAside + ".unreadable"), damage.bytes) << setAside;
+        EXPECT_FALSE(Exists(DataDir + setAside)) << setAside;
     }
     std::filesystem::remove(DataDir + "favorites.xml");
-    std::filesystem::remove(DataDir + "layouts.xml");
-    std::filesystem::remove(DataDir + "filters.dat");
     messages.clear();
     Start();
     EXPECT_TRUE(messages.empty()) << messages.front();
+}
+
+// A file found damaged is set aside only while it is the file that was found so: another copy of
+// the program may have written a good one in its place.
+TEST_F(DataRoundTrip, ADamagedFileWrittenAnewMeanwhileIsNotSetAside) {
+    Start();
+    CloseAndForget();
+    WriteTextFile(DataDir + "filters.dat", "\xFF");
+    messages.clear();
+    Start();
+    ASSERT_EQ(messages.size(), 1u);
+    // As the other copy saves: a new file renamed over the damaged one.
+    SaveFilterHistory(DataDir + "other.dat", {"*.txt"});
+    const std::string good = ReadTextFile(DataDir + "other.dat");
+    std::filesystem::rename(DataDir + "other.dat", DataDir + "filters.dat");
+    CloseAndForget();
+    EXPECT_EQ(ReadTextFile(DataDir + "filters.dat"), good);
+    EXPECT_FALSE(Exists(DataDir + "filters.dat.unreadable"));
 }
 
 // A shortcut text that names no key leaves its command without a shortcut, and the save writes
@@ -356,9 +374,8 @@ TEST_F(DataRoundTrip, UnprivilegedAnUnreadableDataFileIsToldWhatTheExitSaveWillD
             ASSERT_EQ(::chmod((file + ".unreadable").c_str(), 0600), 0);  // the old file, as it was
             EXPECT_EQ(ReadTextFile(file + ".unreadable"), written);
             EXPECT_NE(ReadTextFile(file), written);
-        } else {
-            ASSERT_FALSE(messages.empty());
-            EXPECT_NE(messages[0].find("Cannot create file \"" + file + "\""), std::string::npos) << messages[0];
+        } else {  // told at the start, not again at the end
+            EXPECT_TRUE(messages.empty()) << messages.front();
             EXPECT_EQ(ReadTextFile(file), written);
             EXPECT_FALSE(Exists(file + ".unreadable"));
         }

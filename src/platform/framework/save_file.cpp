@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <cstdio>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
@@ -129,9 +130,23 @@ void SyncFolder(const std::string& folder) {
 
 // The files marked by KeepWhenReplaced, each with the name its copy is meant to get. A save file
 // may be committed on a worker thread, hence the lock.
-std::map<std::string, std::string>& FilesToKeep() {
-    static std::map<std::string, std::string> files;
+struct FileToKeep {
+    std::string kept;  // the name its copy is meant to get
+    struct stat found;  // the file as it was marked
+};
+
+std::map<std::string, FileToKeep>& FilesToKeep() {
+    static std::map<std::string, FileToKeep> files;
     return files;
+}
+
+// The same file, unchanged since it was marked: another copy of the program may have written a
+// good one in its place meanwhile.
+bool StillAsMarked(const std::string& fileName, const struct stat& found) {
+    struct stat now {};
+    return ::lstat(fileName.c_str(), &now) == 0 && now.st_dev == found.st_dev && now.st_ino == found.st_ino &&
+           now.st_size == found.st_size && now.st_mtim.tv_sec == found.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == found.st_mtim.tv_nsec;
 }
 
 std::mutex& FilesToKeepLock() {
@@ -198,7 +213,7 @@ void KeepOldFile(const std::string& fileName) {
     const auto marked = FilesToKeep().find(fileName);
     if (marked == FilesToKeep().end()) return;
     if (HasContentToKeep(fileName)) {
-        std::string kept = marked->second;
+        std::string kept = marked->second.kept;
         for (;;) {
             if (::link(fileName.c_str(), kept.c_str()) == 0) break;
             if (errno == EEXIST) {
@@ -217,13 +232,35 @@ void KeepOldFile(const std::string& fileName) {
 
 }  // namespace
 
+void SetAsideWhenMarked(const std::string& fileName) {
+    const std::lock_guard<std::mutex> locked(FilesToKeepLock());
+    const auto marked = FilesToKeep().find(fileName);
+    if (marked == FilesToKeep().end()) return;
+    if (HasContentToKeep(fileName) && StillAsMarked(fileName, marked->second.found)) {
+        std::string kept = marked->second.kept;
+        while (::renameat2(AT_FDCWD, fileName.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno != EEXIST) {
+                const int error = errno;
+                throw EFCreateError(Format("Cannot keep the unreadable file \"%s\" as \"%s\". %s",
+                                           {utf8::WithControlsEscaped(fileName), utf8::WithControlsEscaped(kept),
+                                            std::strerror(error)}));
+            }
+            kept = FreeKeptName(fileName);
+        }
+        SyncFolder(FolderOf(fileName));
+    }
+    FilesToKeep().erase(marked);
+}
+
 std::string KeepWhenReplaced(const std::string& fileName) {
     if (!HasContentToKeep(fileName)) return {};
     const std::lock_guard<std::mutex> locked(FilesToKeepLock());
     const auto marked = FilesToKeep().find(fileName);
-    if (marked != FilesToKeep().end()) return marked->second;
-    const std::string kept = FreeKeptName(fileName);
-    FilesToKeep().emplace(fileName, kept);
+    if (marked != FilesToKeep().end()) return marked->second.kept;
+    FileToKeep file{FreeKeptName(fileName), {}};
+    ::lstat(fileName.c_str(), &file.found);
+    const std::string kept = file.kept;
+    FilesToKeep().emplace(fileName, std::move(file));
     return kept;
 }
 

@@ -54,6 +54,10 @@ void RemoveInterruptedSaves(const std::vector<std::string>& fileNames);
 // anything but a regular file in that place (a link is replaced, its target never touched).
 std::string KeepWhenReplaced(const std::string& fileName);
 
+// For a marked file that no save will replace (a list written only while it holds an entry): moves
+// it to a free kept name at once, so that it is kept and not found damaged again.
+void SetAsideWhenMarked(const std::string& fileName);
+
 // Why the next SaveFileAtomically would leave the regular file at this path as it is, as the end of
 // a sentence ("it may not be written"); empty when it would replace it, or when no regular file
 // stands there. A file marked with KeepWhenReplaced is not replaced either when no copy of it can
