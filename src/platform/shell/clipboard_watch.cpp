@@ -8,11 +8,13 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPointer>
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/shell/x11_selection_reader.h"
 
@@ -22,6 +24,24 @@ namespace {
 // for one without files; only the watch's own thread waits.
 constexpr std::chrono::milliseconds kPatience{5000};
 
+// The forms the toolkit pastes text from.
+const std::vector<std::string>& TextFormats() {
+    static const std::vector<std::string> formats{"UTF8_STRING", "text/plain;charset=utf-8", "text/plain", "STRING",
+                                                  "TEXT"};
+    return formats;
+}
+
+bool IsTextFormat(const std::string& target) {
+    return std::find(TextFormats().begin(), TextFormats().end(), target) != TextFormats().end();
+}
+
+// What is asked of the owner: which of these it offers.
+std::vector<std::string> WantedFormats() {
+    std::vector<std::string> wanted = FileClipboardFormats();
+    wanted.insert(wanted.end(), TextFormats().begin(), TextFormats().end());
+    return wanted;
+}
+
 class ClipboardWatch final : public QObject {
 public:
     static ClipboardWatch* Start();
@@ -29,23 +49,26 @@ public:
     ClipboardWatch(const ClipboardWatch&) = delete;
     ClipboardWatch& operator=(const ClipboardWatch&) = delete;
 
-    ClipboardFiles Files();
+    ClipboardFiles Files() { return Latest().files; }
+    bool HoldsText() { return Latest().text; }
 
 private:
     struct Reading {
         ClipboardFiles files;
+        bool text = false;
         bool ownerSilent = false;
     };
 
     ClipboardWatch(QClipboard* clipboard, int wakeFd, std::unique_ptr<X11SelectionReader> reader);
 
+    Reading Latest();
     void Changed();
     void Publish(std::uint64_t generation, Reading reading);
     std::uint64_t PublishedGeneration() const;
 
     // On the worker thread.
     void Work();
-    std::optional<Reading> ReadFiles();  // nothing when woken for something newer
+    std::optional<Reading> ReadOffer();  // nothing when woken for something newer
     void Wake() const;
     void TakeWakes() const;
     void WaitForWake() const;
@@ -92,7 +115,7 @@ ClipboardWatch::~ClipboardWatch() {
 
 // An owner that was busy when the clipboard changed hands may answer by now: asking about the
 // clipboard asks it again, in the background; the answer serves the next question.
-ClipboardFiles ClipboardWatch::Files() {
+ClipboardWatch::Reading ClipboardWatch::Latest() {
     const std::lock_guard lock(mutex_);
     if (published_ != wanted_.load()) return {};
     if (read_.ownerSilent) {
@@ -100,7 +123,7 @@ ClipboardFiles ClipboardWatch::Files() {
         ++wanted_;
         Wake();
     }
-    return read_.files;
+    return read_;
 }
 
 // The program's own data is read from the toolkit at once; reading it through the server would
@@ -132,18 +155,23 @@ void ClipboardWatch::Work() {
             WaitForWake();
             continue;
         }
-        if (std::optional<Reading> reading = ReadFiles()) Publish(generation, std::move(*reading));
+        if (std::optional<Reading> reading = ReadOffer()) Publish(generation, std::move(*reading));
     }
 }
 
-std::optional<ClipboardWatch::Reading> ClipboardWatch::ReadFiles() {
+// Only the files are read; for text, that it is offered decides whether Paste is.
+std::optional<ClipboardWatch::Reading> ClipboardWatch::ReadOffer() {
     using Outcome = X11SelectionReader::Outcome;
     Reading reading;
-    const X11SelectionReader::Offer offer = reader_->Offered(FileClipboardFormats());
+    const X11SelectionReader::Offer offer = reader_->Offered(WantedFormats());
     if (offer.outcome == Outcome::Woken) return std::nullopt;
     reading.ownerSilent = offer.outcome == Outcome::Silent;
     ClipboardFormats formats;
     for (const std::string& target : offer.targets) {
+        if (IsTextFormat(target)) {
+            reading.text = true;
+            continue;
+        }
         X11SelectionReader::Reply reply = reader_->Read(target);
         if (reply.outcome == Outcome::Woken) return std::nullopt;
         reading.ownerSilent = reading.ownerSilent || reply.outcome == Outcome::Silent;
@@ -186,4 +214,9 @@ void WatchClipboard() {
 std::optional<ClipboardFiles> WatchedClipboardFiles() {
     if (Watch().isNull()) return std::nullopt;
     return Watch()->Files();
+}
+
+std::optional<bool> WatchedClipboardHoldsText() {
+    if (Watch().isNull()) return std::nullopt;
+    return Watch()->HoldsText();
 }

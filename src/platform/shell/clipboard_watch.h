@@ -1,8 +1,9 @@
 #pragma once
 
-// The files another program holds on the clipboard, read again each time the clipboard changes
-// hands, on a thread and an X connection of our own. Whether Paste is offered is then known at
-// once: a program that is slow to answer, or never answers, keeps no window waiting.
+// The files another program holds on the clipboard, and whether it holds text, read again each
+// time the clipboard changes hands, on a thread and an X connection of our own. Whether Paste is
+// offered is then known at once: a program that is slow to answer, or never answers, keeps no
+// window waiting.
 
 #include <optional>
 
@@ -17,3 +18,7 @@ void WatchClipboard();
 // way or when the owner did not answer (it is then asked again in the background, for the next
 // question). Nothing when no watch runs; the clipboard itself must then be asked.
 std::optional<ClipboardFiles> WatchedClipboardFiles();
+
+// Whether another program's clipboard offered text when it was last read, in a form the toolkit
+// pastes; otherwise as WatchedClipboardFiles. The text itself is not read.
+std::optional<bool> WatchedClipboardHoldsText();

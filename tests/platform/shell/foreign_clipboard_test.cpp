@@ -7,7 +7,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTest>
 #include <optional>
@@ -15,8 +17,10 @@
 #include "platform/explorer/explorer_pane.h"
 #include "platform/explorer/file_operation_runner.h"
 #include "platform/explorer/pane_file_actions.h"
+#include "platform/explorer/path_box.h"
 #include "platform/framework/message_box.h"
 #include "platform/shell/clipboard_watch.h"
+#include "platform/shell/field_menu.h"
 #include "platform/shell/file_clipboard.h"
 #include "platform/text/percent.h"
 #include "support/foreign_clipboard_owner.h"
@@ -39,6 +43,7 @@ protected:
     void SetUp() override {
         if (WindowConnection() == nullptr) GTEST_SKIP() << "needs an X server (QT_QPA_PLATFORM=xcb)";
         WatchClipboard();  // as the program does at its start
+        ShowFieldMenusWithoutWaiting();
         ASSERT_TRUE(WaitUntil([] { return form->isVisible(); }));
         form->FocusBrowser(1, false, false);
         pane = form->Browser1;
@@ -80,6 +85,31 @@ protected:
         ASSERT_TRUE(changed);
     }
 
+    // Notes whether the next popup menu has Paste enabled; Paste, when asked for, is chosen.
+    static void CheckPasteOfNextPopup(std::optional<bool>& enabled, bool choosePaste) {
+        OnNextPopup([&enabled, choosePaste](QMenu* menu) {
+            QAction* paste = nullptr;
+            for (QAction* action : menu->actions()) {
+                if (action->text().section(QLatin1Char('\t'), 0, 0).remove(QLatin1Char('&')) == "Paste") paste = action;
+            }
+            menu->close();
+            if (paste == nullptr) return;
+            enabled = paste->isEnabled();
+            if (choosePaste && paste->isEnabled()) paste->trigger();
+        });
+    }
+
+    // The same for the menu a right click in a text field opens.
+    static bool PasteEnabledInFieldMenu(QLineEdit* field, bool choosePaste = false) {
+        std::optional<bool> enabled;
+        CheckPasteOfNextPopup(enabled, choosePaste);
+        const QPoint point = field->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, point, field->mapToGlobal(point));
+        QApplication::sendEvent(field, &event);
+        EXPECT_TRUE(WaitUntil([&] { return enabled.has_value(); })) << "no Paste in the menu";
+        return enabled.value_or(false);
+    }
+
     // Whether Paste is enabled in the menu a right click opens: over the folder "sub" (selected
     // first, so the click opens its item menu) or over empty space (the pane's own menu); Paste,
     // when asked for, is chosen.
@@ -94,16 +124,7 @@ protected:
             point = pane->Layout().RowRect(row).translated(-pane->ScrollOffset()).center();
         }
         std::optional<bool> enabled;
-        OnNextPopup([&](QMenu* menu) {
-            QAction* paste = nullptr;
-            for (QAction* action : menu->actions()) {
-                if (action->text().section(QLatin1Char('\t'), 0, 0) == "Paste") paste = action;
-            }
-            menu->close();
-            if (paste == nullptr) return;
-            enabled = paste->isEnabled();
-            if (choosePaste && paste->isEnabled()) paste->trigger();
-        });
+        CheckPasteOfNextPopup(enabled, choosePaste);
         QContextMenuEvent event(QContextMenuEvent::Mouse, point, pane->viewport()->mapToGlobal(point));
         QApplication::sendEvent(pane->viewport(), &event);
         EXPECT_TRUE(enabled.has_value()) << "no Paste in the menu";
@@ -139,6 +160,49 @@ TEST_F(ForeignClipboard, AnOwnerThatNeverAnswersIsNeverAskedByTheWindow) {
     EXPECT_EQ(ReadTextFile(shown / "pasted.txt"), "x");
     EXPECT_TRUE(Exists(source / "pasted.txt"));
     EXPECT_EQ(owner.RequestsFrom(WindowConnection()), 0);
+}
+
+// A text field's menu offers Paste by what the owner is known to offer, never asking it from the
+// window; choosing Paste reads the text, as the person asked. With text of the program's own on
+// the clipboard the menu is the toolkit's.
+TEST_F(ForeignClipboard, TextFieldMenusOfferPasteWithoutAskingTheOwner) {
+    struct Field {
+        const char* name;
+        QLineEdit* edit;
+    };
+    const Field fields[] = {{"the path box", form->PathBox->LineEdit()},
+                            {"the layouts box", form->LayoutsList->lineEdit()}};
+    Take({});
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        EXPECT_FALSE(PasteEnabledInFieldMenu(field.edit));
+    }
+    EXPECT_EQ(owner.RequestsFrom(WindowConnection()), 0);
+
+    Take({{"UTF8_STRING", "pasted words"}});
+    ASSERT_TRUE(WaitUntil([] { return WatchedClipboardHoldsText() == true; }));
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        EXPECT_TRUE(PasteEnabledInFieldMenu(field.edit));
+    }
+    EXPECT_EQ(owner.RequestsFrom(WindowConnection()), 0);
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        field.edit->clear();
+        EXPECT_TRUE(PasteEnabledInFieldMenu(field.edit, true));
+        EXPECT_EQ(field.edit->text(), "pasted words");
+    }
+
+    QGuiApplication::clipboard()->setText("our own words");
+    for (const Field& field : fields) {
+        SCOPED_TRACE(field.name);
+        field.edit->clear();
+        EXPECT_TRUE(PasteEnabledInFieldMenu(field.edit, true));
+        EXPECT_EQ(field.edit->text(), "our own words");
+    }
+    QGuiApplication::clipboard()->clear();
+    for (const Field& field : fields) field.edit->clear();
+    QTest::keyClick(form->PathBox->LineEdit(), Qt::Key_Escape);  // the path box shows its folder again
 }
 
 // An owner too busy to answer when it took the clipboard is given up on after a while, and asked
