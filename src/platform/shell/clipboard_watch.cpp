@@ -49,12 +49,13 @@ public:
     ClipboardWatch(const ClipboardWatch&) = delete;
     ClipboardWatch& operator=(const ClipboardWatch&) = delete;
 
-    ClipboardFiles Files() { return Latest().files; }
+    std::shared_ptr<const ClipboardFiles> Files() { return Latest().files; }
     bool HoldsText() { return Latest().text; }
 
 private:
     struct Reading {
-        ClipboardFiles files;
+        // Shared, so that asking whether Paste is offered copies no list of a million names.
+        std::shared_ptr<const ClipboardFiles> files = std::make_shared<const ClipboardFiles>();
         bool text = false;
         bool ownerSilent = false;
     };
@@ -177,7 +178,7 @@ std::optional<ClipboardWatch::Reading> ClipboardWatch::ReadOffer() {
         reading.ownerSilent = reading.ownerSilent || reply.outcome == Outcome::Silent;
         if (reply.outcome == Outcome::Answered) formats.emplace(target, std::move(reply.data));
     }
-    reading.files = FilesFromFormats(formats);
+    reading.files = std::make_shared<const ClipboardFiles>(FilesFromFormats(formats));
     return reading;
 }
 
@@ -211,8 +212,8 @@ void WatchClipboard() {
     Watch() = ClipboardWatch::Start();
 }
 
-std::optional<ClipboardFiles> WatchedClipboardFiles() {
-    if (Watch().isNull()) return std::nullopt;
+std::shared_ptr<const ClipboardFiles> WatchedClipboardFiles() {
+    if (Watch().isNull()) return nullptr;
     return Watch()->Files();
 }
 

@@ -5,6 +5,7 @@
 // offered is then known at once: a program that is slow to answer, or never answers, keeps no
 // window waiting.
 
+#include <memory>
 #include <optional>
 
 #include "platform/shell/file_clipboard.h"
@@ -16,8 +17,8 @@ void WatchClipboard();
 
 // The files another program's clipboard held when it was last read: none while a reading is under
 // way or when the owner did not answer (it is then asked again in the background, for the next
-// question). Nothing when no watch runs; the clipboard itself must then be asked.
-std::optional<ClipboardFiles> WatchedClipboardFiles();
+// question). Null when no watch runs; the clipboard itself must then be asked.
+std::shared_ptr<const ClipboardFiles> WatchedClipboardFiles();
 
 // Whether another program's clipboard offered text when it was last read, in a form the toolkit
 // pastes; otherwise as WatchedClipboardFiles. The text itself is not read.

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -137,16 +138,22 @@ ClipboardFiles FilesFromMimeData(const QMimeData* data) {
 
 // Another program's clipboard is read as it changes, off the main thread: asking it here could
 // keep the window waiting for as long as that program takes to answer, or forever.
-ClipboardFiles ClipboardFilesNow() {
+namespace {
+
+std::shared_ptr<const ClipboardFiles> SharedClipboardFiles() {
     QClipboard* clipboard = Clipboard();
-    if (clipboard == nullptr) return {};
+    if (clipboard == nullptr) return std::make_shared<const ClipboardFiles>();
     if (!clipboard->ownsClipboard()) {
-        if (std::optional<ClipboardFiles> watched = WatchedClipboardFiles()) return *watched;
+        if (std::shared_ptr<const ClipboardFiles> watched = WatchedClipboardFiles()) return watched;
     }
-    return FilesFromMimeData(clipboard->mimeData(QClipboard::Clipboard));
+    return std::make_shared<const ClipboardFiles>(FilesFromMimeData(clipboard->mimeData(QClipboard::Clipboard)));
 }
 
-bool ClipboardHasFiles() { return !ClipboardFilesNow().paths.empty(); }
+}  // namespace
+
+ClipboardFiles ClipboardFilesNow() { return *SharedClipboardFiles(); }
+
+bool ClipboardHasFiles() { return !SharedClipboardFiles()->paths.empty(); }
 
 void PutFilesOnClipboard(const std::vector<std::string>& paths, bool cut) {
     QClipboard* clipboard = Clipboard();
@@ -155,5 +162,5 @@ void PutFilesOnClipboard(const std::vector<std::string>& paths, bool cut) {
 
 void ClearCutFromClipboard() {
     QClipboard* clipboard = Clipboard();
-    if (clipboard && ClipboardFilesNow().cut) clipboard->clear(QClipboard::Clipboard);
+    if (clipboard && SharedClipboardFiles()->cut) clipboard->clear(QClipboard::Clipboard);
 }
