@@ -29,6 +29,7 @@
 #include "platform/explorer/thumbnails.h"
 #include "platform/explorer/view_state_storage.h"
 #include "platform/framework/input.h"
+#include "platform/shell/file_identity.h"
 
 class QFontMetrics;
 class QHeaderView;
@@ -293,6 +294,7 @@ private:
 
     QLineEdit* editor_ = nullptr;
     std::optional<TNamespace> editedItem_;  // held by value: the listing may change under the editor
+    std::optional<FileIdentity> editedIdentity_;  // what its path led to when the editor opened
     QTimer* autoEdit_ = nullptr;
     QTimer* repaintLater_ = nullptr;
     bool pressOnSelectedItem_ = false;

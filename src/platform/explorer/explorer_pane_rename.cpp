@@ -29,6 +29,7 @@ void TVirtualExplorerEasyListview::EditItem(TEasyItem item) {
     CancelEdit();
     EnsureRowVisible(order_.RowOf(item.Index()));
     editedItem_ = *target;
+    editedIdentity_ = FileIdentityAt(target->ParsingName());
     editor_ = new TInPlaceEditor(viewport());
     editor_->setText(ShownText(QString::fromStdString(target->DisplayName())));
     PlaceEditor();
@@ -75,17 +76,38 @@ void TVirtualExplorerEasyListview::CancelEdit() {
     QLineEdit* editor = editor_;
     editor_ = nullptr;
     editedItem_.reset();
+    editedIdentity_.reset();
     editor->hide();
     editor->deleteLater();
     setFocus();
 }
 
+namespace {
+
+// Renames the file at the path to the new path when the path still leads to the file the editor
+// was opened for: another program may have moved that away and made a new one under its name. An
+// existing name is never replaced. Returns why it failed, or nothing.
+std::string RenameOpenedFile(const std::string& path, const std::optional<FileIdentity>& opened,
+                             const std::string& newPath) {
+    const std::optional<FileIdentity> now = FileIdentityAt(path);
+    if (!now) return std::strerror(errno);
+    if (now != opened) return "it was replaced by another item";
+    // A replacement between this look and the rename still goes unseen: a rename cannot be
+    // bound to the file it was opened for.
+    if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, newPath.c_str(), RENAME_NOREPLACE) != 0) return std::strerror(errno);
+    return {};
+}
+
+}  // namespace
+
 // Renames on disk the item the editor was opened for, however the listing changed meanwhile; an
-// existing name is never replaced, and an item gone meanwhile is reported as a rename that failed.
-// The listing follows through the change tracking (and at once here, for a pane without it).
+// existing name is never replaced, and an item gone or replaced meanwhile is reported as a rename
+// that failed. The listing follows through the change tracking (and at once here, for a pane
+// without it).
 void TVirtualExplorerEasyListview::CommitEdit() {
     if (editor_ == nullptr || !editedItem_) return;
     const TNamespace item = *editedItem_;
+    const std::optional<FileIdentity> opened = editedIdentity_;
     const QString typed = editor_->text();
     CancelEdit();
     const QString name = QString::fromStdString(item.DisplayName());
@@ -101,8 +123,7 @@ void TVirtualExplorerEasyListview::CommitEdit() {
         return;
     }
     const std::string oldName = item.NameInFolder();
-    if (::renameat2(AT_FDCWD, item.ParsingName().c_str(), AT_FDCWD, (folder + "/" + newName).c_str(), RENAME_NOREPLACE) != 0) {
-        const std::string reason = std::strerror(errno);
+    if (const std::string reason = RenameOpenedFile(item.ParsingName(), opened, folder + "/" + newName); !reason.empty()) {
         MessageDlg(Format("Cannot rename \"%s\" to \"%s\": %s",
                           {utf8::WithControlsEscaped(item.DisplayName()), utf8::WithControlsEscaped(newName), reason}),
                    mtError, mbOK);

@@ -1,7 +1,8 @@
 // The item menu, the in-place editor and a drag act on the item they were started for while the
 // folder's listing changes under them: entries listed before it removed or renamed on disk (the
-// rest move up by as many places), or the item itself removed. The changes reach the pane through
-// the change notifier, as they do when another program makes them.
+// rest move up by as many places), or the item itself removed, or (for the editor) renamed away
+// with a new item made under its name. The changes reach the pane through the change notifier, as
+// they do when another program makes them.
 
 #include <gtest/gtest.h>
 
@@ -31,13 +32,14 @@
 
 namespace {
 
-enum class Change { RemoveBefore, RenameBefore, RemoveTarget };
+enum class Change { RemoveBefore, RenameBefore, RemoveTarget, ReplaceTarget };
 
 const char* NameOf(Change change) {
     switch (change) {
         case Change::RemoveBefore: return "entries before it removed";
         case Change::RenameBefore: return "entries before it renamed";
         case Change::RemoveTarget: return "the item itself removed";
+        case Change::ReplaceTarget: return "the item renamed away and a new item made under its name";
     }
     return "";
 }
@@ -126,10 +128,23 @@ protected:
         });
     }
 
-    // Changes the folder on disk and waits until the pane has taken the change in.
-    void ChangeListing() {
+    std::string MovedTarget() const { return target + "-moved"; }
+
+    // Changes the folder on disk and, with `waitForPane`, waits until the pane has taken the
+    // change in.
+    void ChangeListing(bool waitForPane = true) {
         std::vector<std::string> gone;
         std::vector<std::string> come;
+        if (change == Change::ReplaceTarget) {
+            std::filesystem::rename(target, MovedTarget());
+            WriteTextFile(target, "newcomer");
+            come = {MovedTarget(), target};
+            intruder = target;  // the newcomer stands under the target's name
+            if (waitForPane) {
+                ASSERT_TRUE(TookIn(gone, come)) << "the pane did not take in the change";
+            }
+            return;
+        }
         if (change == Change::RemoveTarget) {
             std::filesystem::remove(target);
             gone.push_back(target);
@@ -316,20 +331,31 @@ TEST_F(PaneItemIdentity, TheItemMenuActsOnTheItemItWasOpenedFor) {
 }
 
 // The editor opened on an item renames that item when the listing changed meanwhile, and sits
-// over its row; once the item is gone, Enter renames nothing.
+// over its row; once the item is gone, or another item took its name, Enter renames nothing, also
+// when the pane has not seen the change yet.
 TEST_F(PaneItemIdentity, TheEditorRenamesTheItemItWasOpenedFor) {
-    for (const Change each : kChanges) {
-        SCOPED_TRACE(NameOf(each));
-        change = each;
+    const struct {
+        Change change;
+        bool seen;  // whether the pane took the change in before Enter
+    } cases[] = {{Change::RemoveBefore, true},
+                 {Change::RenameBefore, true},
+                 {Change::RemoveTarget, true},
+                 {Change::ReplaceTarget, true},
+                 {Change::ReplaceTarget, false}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(std::string(NameOf(each.change)) + (each.seen ? "" : ", before the pane noticed"));
+        change = each.change;
         Prepare(false);
         if (HasFatalFailure()) return;
+        const std::string targetName = target.substr(target.find_last_of('/') + 1);
         Select(target);
         pane.EditItem(pane.ItemForPath(target));
         ASSERT_TRUE(pane.Editing());
-        ChangeListing();
+        ChangeListing(each.seen);
         if (HasFatalFailure()) return;
         ASSERT_TRUE(pane.Editing());
-        if (each != Change::RemoveTarget) {
+        const bool renamable = change == Change::RemoveBefore || change == Change::RenameBefore;
+        if (renamable) {
             const QRect row = pane.Layout().RowRect(RowOf(target)).translated(-pane.ScrollOffset());
             EXPECT_EQ(pane.Editor()->geometry().bottom(), row.bottom()) << "the editor did not follow its item";
         }
@@ -337,12 +363,19 @@ TEST_F(PaneItemIdentity, TheEditorRenamesTheItemItWasOpenedFor) {
         QTest::keyClick(pane.Editor(), Qt::Key_Return);
         EXPECT_FALSE(pane.Editing());
         EXPECT_TRUE(Exists(intruder)) << "renamed in its place: " << intruder;
-        EXPECT_EQ(Exists(shown + "/renamed.txt"), each != Change::RemoveTarget);
-        if (each != Change::RemoveTarget) {
+        EXPECT_EQ(Exists(shown + "/renamed.txt"), renamable);
+        if (renamable) {
             EXPECT_FALSE(Exists(target));
-        } else {  // told as a rename that failed
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_NE(messages[0].find(target.substr(target.find_last_of('/') + 1)), std::string::npos) << messages[0];
+            continue;
+        }
+        if (change == Change::ReplaceTarget) {
+            EXPECT_EQ(ReadTextFile(target), "newcomer");
+            EXPECT_EQ(ReadTextFile(MovedTarget()), targetName) << "the item moved away was touched";
+        }
+        // told as a rename that failed
+        EXPECT_EQ(messages.size(), 1u);
+        if (!messages.empty()) {
+            EXPECT_NE(messages[0].find(targetName), std::string::npos) << messages[0];
         }
     }
 }
