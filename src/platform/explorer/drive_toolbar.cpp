@@ -15,7 +15,6 @@
 #include "platform/shell/shell_item.h"
 #include "platform/text/format.h"
 #include "platform/text/shown_text.h"
-#include "platform/text/utf8.h"
 
 namespace {
 
@@ -108,7 +107,7 @@ std::string ShortNameOf(const std::string& mountPoint) {
 }
 
 // A mount point's name must not turn the caption around nor break it over two lines.
-QString Displayed(const std::string& text) { return ShownText(QString::fromStdString(utf8::Sanitized(text))); }
+QString Displayed(const std::string& text) { return ShownBytes(text); }
 
 }  // namespace
 

@@ -476,7 +476,7 @@ QString TVirtualExplorerCombobox::DisplayText() const {
     if (textType_ == 0 || folder_->ParsingName().starts_with("::")) {
         return ShownText(QString::fromStdString(folder_->DisplayName()));
     }
-    return ShownText(QString::fromStdString(utf8::Sanitized(folder_->ParsingName())));
+    return ShownBytes(folder_->ParsingName());
 }
 
 void TVirtualExplorerCombobox::UpdateText() {

@@ -24,7 +24,7 @@
 #include "platform/explorer/pane_columns.h"
 #include "platform/shell/folder_reader.h"
 #include "platform/shell/size_count.h"
-#include "platform/text/utf8.h"
+#include "platform/text/shown_text.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr int kMinimumWidth = 400;
 
 // Names, link targets and account names are shown with their control characters and direction
 // marks written out; the rows are worked out from the real path.
-QString Shown(const std::string& bytes) { return QString::fromStdString(utf8::WithControlsEscaped(bytes)); }
+QString Shown(const std::string& bytes) { return ShownBytes(bytes); }
 
 QString CountText(std::int64_t count, const char* one, const char* many) {
     return QLocale().toString(static_cast<qlonglong>(count)) + QLatin1Char(' ') +

@@ -138,7 +138,7 @@ void TVirtualShellNewMenu::RebuildItems() {
     for (const std::string& templatePath : TemplateFiles()) {
         const std::string caption = SplitExtension(NameOf(templatePath)).first;
         QAction* item =
-            addAction(TemplateIcon(templatePath), ShownText(QString::fromStdString(utf8::Sanitized(caption))));
+            addAction(TemplateIcon(templatePath), ShownBytes(caption));
         connect(item, &QAction::triggered, this,
                 [this, caption, templatePath] { RunChoice([&] { CreateFile(caption, templatePath); }); });
     }

@@ -21,7 +21,6 @@
 #include "platform/shell/file_clipboard.h"
 #include "platform/shell/shell_item.h"
 #include "platform/text/format.h"
-#include "platform/text/shown_text.h"
 #include "platform/text/utf8.h"
 
 namespace {
@@ -33,9 +32,7 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
 }
 
-std::string Shown(const std::string& text) {
-    return ShownText(QString::fromStdString(utf8::Sanitized(text))).toStdString();
-}
+std::string Shown(const std::string& text) { return utf8::WithControlsEscaped(text); }
 
 std::string NameOf(const std::string& path) {
     if (path == "/") return path;

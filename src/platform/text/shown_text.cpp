@@ -28,6 +28,8 @@ void AppendEscape(QString& out, char32_t c) {
 
 }  // namespace
 
+QString ShownBytes(std::string_view bytes) { return QString::fromStdString(utf8::WithControlsEscaped(bytes)); }
+
 QString ShownText(const QString& text) {
     if (!NeedsEscape(text)) return text;
     QString out;

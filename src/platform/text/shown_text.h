@@ -7,7 +7,12 @@
 // whatever acts on the item keeps its real name.
 
 #include <QString>
+#include <string_view>
 
 // The text itself (shared, not copied) when it holds nothing to write out, which is the rule for
 // file names; painting calls this for every row.
 QString ShownText(const QString& text);
+
+// The same for a text in bytes (a path, a value read from a file): bytes that start no valid
+// character show as U+FFFD.
+QString ShownBytes(std::string_view bytes);
